@@ -37,6 +37,22 @@ class OnlineFilterChangesTest : public ProgramTest {
     OrvaType(text);
   }
 
+  // The tone's window beside another, the tone the source with its cursor at the start (the
+  // preview plays from the cursor), and the sound device a file named played.
+  void OpenToneBesideAnother(const std::string& played)
+  {
+    StartEmpty();
+    ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+    CWaveWnd* pTone = Open(Path("TONE.WAV"));
+    ASSERT_NE(pTone, nullptr);
+    Frame()->SetSourceWnd(pTone);
+    ClickCaption(pTone);
+    OrvaPressKey(VK_HOME);
+    Pump();
+    m_played = Path(played.c_str());
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
+  }
+
   std::string m_played;
 };
 
@@ -99,16 +115,8 @@ TEST_F(OnlineFilterChangesTest, ATypedValueIsHeardAtOnceWithoutABang)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    StartEmpty();
-    ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
-    CWaveWnd* pTone = Open(Path("TONE.WAV"));
-    ASSERT_NE(pTone, nullptr);
-    Frame()->SetSourceWnd(pTone);
-    ClickCaption(pTone);
-    OrvaPressKey(VK_HOME);  // the preview plays from the cursor
-    Pump();
-    m_played = Path(("played" + std::to_string(&row - rows) + ".wav").c_str());
-    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
+    OpenToneBesideAnother("played" + std::to_string(&row - rows) + ".wav");
+    if (HasFatalFailure()) return;
     const size_t nStart = 0;
     size_t nChange = 0;
     const int t = row.nTemplate;
@@ -162,21 +170,10 @@ TEST_F(OnlineFilterChangesTest, PlayResultHearsTheTypedValuesOrSaysWhyNot)
   WriteWav(Path("TONE.WAV"), 1, 16, kRate, kFrames,
            [](int f, int) { return int(std::lround(kPeak * std::sin(2 * M_PI * kTone * f / kRate))); });
   enum { PLAY_SOURCE = 1348, BANDSTOP_LOWER = 1096, BANDSTOP_UPPER = 1097 };
-  auto start = [&](const char* played) {
-    StartEmpty();
-    ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
-    CWaveWnd* pTone = Open(Path("TONE.WAV"));
-    ASSERT_NE(pTone, nullptr);
-    Frame()->SetSourceWnd(pTone);
-    ClickCaption(pTone);
-    OrvaPressKey(VK_HOME);
-    Pump();
-    m_played = Path(played);
-    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
-  };
   {
     SCOPED_TRACE("BandStop from 30 Hz");
-    start("bandstop.wav");
+    OpenToneBesideAnother("bandstop.wav");
+    if (HasFatalFailure()) return;
     std::string strCaption;
     COrvaMessageBoxScript boxes;
     CDialogScript script;
@@ -203,7 +200,8 @@ TEST_F(OnlineFilterChangesTest, PlayResultHearsTheTypedValuesOrSaysWhyNot)
   }
   {
     SCOPED_TRACE("LowPass 1000 Hz, 30 typed while the source plays");
-    start("lowpass.wav");
+    OpenToneBesideAnother("lowpass.wav");
+    if (HasFatalFailure()) return;
     size_t nSwitch = 0;
     COrvaMessageBoxScript boxes;
     CDialogScript script;
