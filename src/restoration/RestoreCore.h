@@ -61,6 +61,7 @@ class CRestoreCore {
     MAX_PAIRS = 40,
     MIN_PULSES = 5,
     BLOCK_TAIL = 10,
+    MIN_BLOCK = BLOCK_TAIL + 6,  // the shortest run of block marks tracked as a large block
     BLOCK_GUARD = 100,
     MAX_LAG = 500,
     BOUND_REACH = 32,  // older samples that bound an alarm's fill

@@ -14,7 +14,7 @@ void CRestoreCore::TrackLargeBlock(LONG n, BYTE mark)
       u++;
       k++;
     }
-    if (u > BLOCK_TAIL + 5) {
+    if (u >= MIN_BLOCK) {
       m_nBlockStart = n;
       m_nBlockEnd = n + u - 1;
       m_nTrackEnd = m_nBlockEnd - BLOCK_TAIL;
