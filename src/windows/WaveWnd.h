@@ -135,6 +135,7 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   typedef BOOL (*NOISESTUDIOPROC)(CWaveWnd* pSource, CWnd* pParent);
   static void SetNoiseStudioProc(NOISESTUDIOPROC pProc) { s_pfnNoiseStudio = pProc; }
   static BOOL CanRunNoiseStudio() { return s_pfnNoiseStudio != nullptr; }
+  static NOISESTUDIOPROC GetNoiseStudioProc() { return s_pfnNoiseStudio; }
   BOOL RunNoiseStudio(CWnd* pParent);
   void OnNoiseStudio() { RunNoiseStudio(this); }
 

@@ -601,6 +601,7 @@ TEST_F(FilterBuilderUiTest, NoisePrintPageShowsThePrintAndSelectChangesIt)
   WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
   ASSERT_NE(nullptr, StartOn(source));
   WriteStore({RUNTIME_CLASS(CFilterDeNoise)});
+  const CWaveWnd::NOISESTUDIOPROC pfnStudio = CWaveWnd::GetNoiseStudioProc();
   CWaveWnd::SetNoiseStudioProc(StereoStudio);
   g_studioRuns = 0;
   CDialogScript script;
@@ -640,7 +641,7 @@ TEST_F(FilterBuilderUiTest, NoisePrintPageShowsThePrintAndSelectChangesIt)
       IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
       [] { return OrvaFindDialog(IDD_FB_NOISEPRINT) == nullptr; });
   SendCommand(ID_RESTORE_FILTER_BUILDER);
-  CWaveWnd::SetNoiseStudioProc(nullptr);
+  CWaveWnd::SetNoiseStudioProc(pfnStudio);
   ASSERT_TRUE(script.Finished()) << script.Done();
 }
 

@@ -216,6 +216,7 @@ TEST_F(QuickSecondPressTest, FilterBuilderPageButtonsTakeAQuickSecondPress)
     ASSERT_TRUE(doc.SaveStore(GetFilterStorePath()));
   }
   const std::vector<uint64_t> hashes = {HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV"))};
+  const CWaveWnd::NOISESTUDIOPROC pfnStudio = CWaveWnd::GetNoiseStudioProc();
   CWaveWnd::SetNoiseStudioProc(CountedStudio);
   g_nStudioRuns = 0;
   std::string strAlarm;
@@ -250,7 +251,7 @@ TEST_F(QuickSecondPressTest, FilterBuilderPageButtonsTakeAQuickSecondPress)
       [] { return !OrvaFindDialog(IDD_FB_NOISEPRINT); });
   ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
   Pump();
-  CWaveWnd::SetNoiseStudioProc(nullptr);
+  CWaveWnd::SetNoiseStudioProc(pfnStudio);
   ASSERT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(strAlarm, "60");
   EXPECT_EQ(nRuns, 2);
