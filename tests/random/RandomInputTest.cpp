@@ -1638,6 +1638,9 @@ const Replay kReplays[] = {
   {54819213, 97,
    "Unpack's separation spin stepped from 'nan' typed in its field and set its position from a "
    "count no integer holds (seen under the undefined-behaviour checker)"},
+  {56246230, 82,
+   "Trim length's percent field with 'nan' typed turned it into a count of bytes that no integer "
+   "holds (seen under the undefined-behaviour checker)"},
   {61060008, 400,
    "the Filter Builder's mode pictures (20 by 20 pixels) were loaded once for the process and never "
    "freed: four or five were left at the program's end (seen under the leak checker)"},

@@ -18,6 +18,8 @@
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -201,13 +203,18 @@ void CTrimLengthDlg::UpdateFields(int nSourceField)
   m_bBusy = TRUE;
   CString strText;
   GetDlgItemText(nSourceField, strText);
+  // A count of bytes from a typed number, which may be "nan" or far beyond any file.
+  auto bytes = [](double x) {
+    const double limit = 1e15;
+    return std::isnan(x) ? 0LL : (long long)std::clamp(x, -limit, limit);
+  };
   long long d;
   if (nSourceField == IDC_TRIM_BYTES)
     d = std::strtoll(strText, nullptr, 10) - m_nDataOffset;
   else if (nSourceField == IDC_TRIM_PERCENT)
-    d = (long long)(std::strtod(strText, nullptr) / 100.0 * double(m_nDataBytes));
+    d = bytes(std::strtod(strText, nullptr) / 100.0 * double(m_nDataBytes));
   else
-    d = (long long)(double(m_nSourceRate) * double(ParseTimeMs(strText)) / 1000.0 * m_nFrameBytes);
+    d = bytes(double(m_nSourceRate) * double(ParseTimeMs(strText)) / 1000.0 * m_nFrameBytes);
   double q = double(d) / double(m_nDataBytes) * 100.0;
   if (q < 1) q = 1.0;
   m_strTime = FormatSampleTime(LONG(d / m_nFrameBytes), m_nSourceRate);
