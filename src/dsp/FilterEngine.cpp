@@ -135,9 +135,7 @@ BOOL CFilterEngine::Start(const void* pParameters, const WAVEFORMATEX& format)
     m_outBlock.assign(nBytes, 0);
     m_fadeBlock.assign(size_t(BLOCK_FRAMES) * FrameBytes(), 0);
     // A second of silence before the first frame.
-    m_nHistoryFrames = m_nRate;
-    m_history.assign(size_t(m_nHistoryFrames) * FrameBytes(), m_b16Bit ? 0 : 0x80);
-    m_nHistoryNext = 0;
+    m_history.Reset(m_nRate, FrameBytes(), m_b16Bit ? 0 : 0x80);
     Allocate(m_sets[0]);
     Allocate(m_sets[1]);
   } catch (const std::bad_alloc&) {
@@ -303,7 +301,7 @@ void CFilterEngine::ProcessPiece(const BYTE* pIn, BYTE* pOut, int nFrames)
       m_nFadeDone = -1;
     }
   }
-  KeepHistory(pIn, nFrames);
+  m_history.Keep(pIn, nFrames);
   if (m_bBypass) std::memcpy(pOut, pIn, size_t(nFrames) * FrameBytes());
 }
 
@@ -326,33 +324,10 @@ void CFilterEngine::TakePendingDesign()
   m_nFadeDone = 0;
 }
 
-void CFilterEngine::KeepHistory(const BYTE* pIn, int nFrames)
-{
-  if (m_nHistoryFrames <= 0) return;
-  const size_t nFrameBytes = size_t(FrameBytes());
-  if (nFrames >= m_nHistoryFrames) {
-    pIn += size_t(nFrames - m_nHistoryFrames) * nFrameBytes;
-    nFrames = m_nHistoryFrames;
-  }
-  while (nFrames > 0) {
-    const int n = std::min(nFrames, m_nHistoryFrames - m_nHistoryNext);
-    std::memcpy(m_history.data() + size_t(m_nHistoryNext) * nFrameBytes, pIn, size_t(n) * nFrameBytes);
-    m_nHistoryNext = (m_nHistoryNext + n) % m_nHistoryFrames;
-    pIn += size_t(n) * nFrameBytes;
-    nFrames -= n;
-  }
-}
-
 void CFilterEngine::Warm(FILTERSET& set)
 {
-  const size_t nFrameBytes = size_t(FrameBytes());
-  int nAt = m_nHistoryNext;
-  for (int nLeft = m_nHistoryFrames; nLeft > 0;) {
-    const int n = std::min({nLeft, m_nHistoryFrames - nAt, int(BLOCK_FRAMES)});
-    Run(set, m_history.data() + size_t(nAt) * nFrameBytes, m_fadeBlock.data(), n);
-    nAt = (nAt + n) % m_nHistoryFrames;
-    nLeft -= n;
-  }
+  m_history.Replay(BLOCK_FRAMES,
+                   [&](const BYTE* pFrames, int n) { Run(set, pFrames, m_fadeBlock.data(), n); });
 }
 
 void CFilterEngine::ProcessBlock()
@@ -409,8 +384,7 @@ void CFilterEngine::Finish()
   m_inBlock = {};
   m_outBlock = {};
   m_fadeBlock = {};
-  m_history = {};
-  m_nHistoryFrames = 0;
+  m_history.Clear();
   m_nFadeDone = -1;
   m_bFinished = TRUE;
 }

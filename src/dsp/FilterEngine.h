@@ -12,6 +12,7 @@
 
 #include "core/SoundEngineBase.h"
 #include "dsp/Butterworth.h"
+#include "dsp/FrameHistory.h"
 #include "dsp/SoundEngineIO.h"
 #include "platform/base/WinTypes.h"
 
@@ -101,7 +102,6 @@ class CFilterEngine : public CSoundEngineBase {
   void ProcessPiece(const BYTE* pIn, BYTE* pOut, int nFrames);
   // Takes a posted design into the other set, warmed over the input kept, and starts the fade.
   void TakePendingDesign();
-  void KeepHistory(const BYTE* pIn, int nFrames);
   // Runs the set over the input kept, oldest frame first.
   void Warm(FILTERSET& set);
   int FrameBytes() const { return m_nChannels * m_nBytesPerSample; }
@@ -119,9 +119,7 @@ class CFilterEngine : public CSoundEngineBase {
   int m_nLive = 0;                // the set heard
   int m_nFadeDone = -1;           // frames of the fade to the other set done; -1: no fade
   std::vector<BYTE> m_fadeBlock;  // the other set's output during a fade
-  std::vector<BYTE> m_history;    // the last second of input, a ring
-  int m_nHistoryFrames = 0;
-  int m_nHistoryNext = 0;  // where the next frame goes, the oldest frame
+  CFrameHistory m_history;        // the last second of input
   std::mutex m_pendingMutex;
   PENDINGDESIGN m_pending;
   std::atomic<bool> m_bPending{false};

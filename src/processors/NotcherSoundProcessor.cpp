@@ -47,28 +47,11 @@ int CNotcherSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSh
   m_pNextBank.reset(new CNotchBank(format, UINT(std::max(m_params.m_nMultiplicity, 1)), nFrequency,
                                    m_params.m_dBandwidth, m_nStepBytes));
   m_pNextBank->Design();
-  m_nHistoryFrames = std::max<int>(int(format.nSamplesPerSec), 1);
-  m_history.assign(size_t(m_nHistoryFrames) * format.nBlockAlign, format.wBitsPerSample == 8 ? 0x80 : 0);
-  m_nHistoryNext = 0;
+  m_history.Reset(std::max<int>(int(format.nSamplesPerSec), 1), format.nBlockAlign,
+                  format.wBitsPerSample == 8 ? 0x80 : 0);
   m_nFadeDone = -1;
   m_bUpdate = false;
   return nResult;
-}
-
-void CNotcherSoundProcessor::KeepHistory(const BYTE* pIn, int nFrames, int nAlign)
-{
-  if (m_nHistoryFrames <= 0) return;
-  if (nFrames >= m_nHistoryFrames) {
-    pIn += size_t(nFrames - m_nHistoryFrames) * nAlign;
-    nFrames = m_nHistoryFrames;
-  }
-  while (nFrames > 0) {
-    const int n = std::min(nFrames, m_nHistoryFrames - m_nHistoryNext);
-    std::memcpy(m_history.data() + size_t(m_nHistoryNext) * nAlign, pIn, size_t(n) * nAlign);
-    m_nHistoryNext = (m_nHistoryNext + n) % m_nHistoryFrames;
-    pIn += size_t(n) * nAlign;
-    nFrames -= n;
-  }
 }
 
 void CNotcherSoundProcessor::TakeUpdate(int nAlign)
@@ -80,7 +63,7 @@ void CNotcherSoundProcessor::TakeUpdate(int nAlign)
     m_bUpdate = false;
   }
   // A base frequency below 1 Hz is refused by the bank: the design heard stays.
-  if (!m_pNextBank || m_nHistoryFrames <= 0) return;
+  if (!m_pNextBank || m_history.IsEmpty()) return;
   m_pNextBank->SetHarmonicSet(params.m_nHarmonicSet);
   if (!m_pNextBank->Update(UINT(std::max(params.m_nMultiplicity, 1)), params.m_dFrequency,
                            params.m_dBandwidth))
@@ -88,13 +71,8 @@ void CNotcherSoundProcessor::TakeUpdate(int nAlign)
   m_pNextBank->Reset();
   // The new notches get the state the last second of input leaves in them, oldest frame first.
   const int nStep = std::max(1, m_nStepBytes / nAlign);
-  int nAt = m_nHistoryNext;
-  for (int nLeft = m_nHistoryFrames; nLeft > 0;) {
-    const int n = std::min({nLeft, m_nHistoryFrames - nAt, nStep});
-    m_pNextBank->Process(m_history.data() + size_t(nAt) * nAlign, n * nAlign, m_fade.data());
-    nAt = (nAt + n) % m_nHistoryFrames;
-    nLeft -= n;
-  }
+  m_history.Replay(
+    nStep, [&](const BYTE* pFrames, int n) { m_pNextBank->Process(pFrames, n * nAlign, m_fade.data()); });
   m_nFadeDone = 0;
 }
 
@@ -134,7 +112,7 @@ void CNotcherSoundProcessor::FilterStep(const BYTE* pIn, int nRead, int nAlign)
       m_nFadeDone = -1;
     }
   }
-  KeepHistory(pIn, nRead, nAlign);
+  m_history.Keep(pIn, nRead);
   if (m_bBypass) std::memcpy(m_out.data(), pIn, size_t(nBytes));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/SoundProcessor.h"
+#include "dsp/FrameHistory.h"
 #include "processors/NotcherParams.h"
 
 #include <atomic>
@@ -49,7 +50,6 @@ class CNotcherSoundProcessor : public CSoundProcessor {
   void FilterStep(const BYTE* pIn, int nRead, int nAlign);
   // Designs the record into the other bank, warmed over the input kept, and starts the fade.
   void TakeUpdate(int nAlign);
-  void KeepHistory(const BYTE* pIn, int nFrames, int nAlign);
 
   std::unique_ptr<CNotchBank> m_pBank, m_pNextBank;
   BOOL m_bStartFromSignal = FALSE;
@@ -58,10 +58,8 @@ class CNotcherSoundProcessor : public CSoundProcessor {
   std::atomic<bool> m_bUpdate{false};
   int m_nStepBytes = CNotcherParams::MAX_BLOCK_BYTES;
   std::vector<BYTE> m_in, m_out, m_fade;
-  std::vector<BYTE> m_history;  // the last second of input, a ring
-  int m_nHistoryFrames = 0;
-  int m_nHistoryNext = 0;
-  int m_nFadeDone = -1;  // frames of the fade to the other bank done; -1: no fade
+  CFrameHistory m_history;  // the last second of input
+  int m_nFadeDone = -1;     // frames of the fade to the other bank done; -1: no fade
 };
 
 CSoundProcessor* StartNotcherProcessor();
