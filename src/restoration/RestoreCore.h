@@ -241,7 +241,9 @@ class CRestoreCore {
     BURST_AFTER = 256,  // samples after a burst that its end is weighed against
     BURST_SIDE = 256,   // samples before it whose errors set the scale
     BURST_TAIL = 8,     // samples filled past its end, over its decay
-    BURST_FIT = 100     // samples after it that a model backwards is fitted to
+    BURST_FIT = 100,    // samples after it that a model backwards is fitted to
+    BURST_MIN_ALARM = 40,  // the shortest alarm below the maximum length tested as a burst (RepairLongAlarm)
+    BURST_NEAR = 64        // windows on either side whose errors weigh a burst's samples as read (Repair)
   };
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
@@ -323,10 +325,12 @@ class CRestoreCore {
   float FillMove(int A, float& fPeak);
   int SamplesAfter(float* v, int nCount);
   static double Roughness(const float* v, int n);
+  static double RoughnessAboutMean(float* v, int n);
   double SideRoughness(int A);
   BOOL StartsVoice(int A);
   void KeepSource(int A);
   void PlanBurst(LONG n);
+  BOOL RepairLongAlarm(LONG n, int A);
   BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
   int RoughEnd(int nFirst, int nLast, int pBefore) const;
   void PlanMarkedRun(LONG n);

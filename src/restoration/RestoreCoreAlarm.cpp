@@ -26,6 +26,8 @@ void CRestoreCore::CloseAlarm(LONG n)
         m_x[i] = LevelFree(i);
       }
       m_nInterventions++;
+    } else if (!m_bRepairMarks && !m_bLongAlarm && A >= BURST_MIN_ALARM && RepairLongAlarm(n, A)) {
+      m_nInterventions++;
     } else if (!m_bRepairMarks && ((m_bLongAlarm && (bOnset = IsOnset(A))) ||
                                    (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) || (bOverload = IsOverload(A)))) {
       KeepSource(A);

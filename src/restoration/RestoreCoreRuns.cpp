@@ -54,7 +54,7 @@ void CRestoreCore::PlanBurst(LONG n)
   // The last loud error before BURST_QUIET quiet ones ends the burst.
   const int nReach = std::min<int>(BURST_REACH * m_nMaxAlarm, CRunInterpolator::MAX_GAP);
   int nLast = nFirst, nQuiet = 0, pScan = nFirst;
-  for (; nQuiet < BURST_QUIET && pScan - nQuiet - nFirst < nReach; pScan++) {
+  for (; (nQuiet < BURST_QUIET || pScan <= 0) && pScan - nQuiet - nFirst < nReach; pScan++) {
     const double e = error(pScan);
     if (e * e > limit) {
       nLast = pScan;
@@ -84,8 +84,8 @@ void CRestoreCore::PlanBurst(LONG n)
   float vAlarm[N], vAfter[BURST_AFTER];
   for (int p = nFirst; p <= 0; p++) vAlarm[p - nFirst] = level(p);
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = level(p);
-  const double fRough = Roughness(vAlarm, k);
-  if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER))) return;
+  const double fRough = RoughnessAboutMean(vAlarm, k);
+  if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER))) return;
   nLast += BURST_TAIL;
   if (!FillRun(n, nFirst, nLast, RunFill::burst)) return;
   // The state takes the alarm's samples as they now stand, so the samples
@@ -95,6 +95,38 @@ void CRestoreCore::PlanBurst(LONG n)
   m_nRunStart = n + nFirst;
   m_nRunEnd = n + nLast;
   m_nRunFills++;
+}
+
+// At the close of a detected alarm of BURST_MIN_ALARM samples or more that
+// stayed below the maximum length (positions -(P + A) .. -(P + 1), its newest
+// P + 1 samples observed): where it is noise against the sound on both sides,
+// by PlanBurst's test of its roughness and of the sound after it, it is
+// repaired as a burst. TRUE when it was; its samples then go out as repaired.
+BOOL CRestoreCore::RepairLongAlarm(LONG n, int A)
+{
+  const int nFirst = -(P + A), nLast = -(P + 1), pAfter = nLast + 1;
+  float vAlarm[N], vAfter[BURST_AFTER];
+  for (int p = nFirst; p <= nLast; p++) vAlarm[p - nFirst] = RunSample(p) - m_fLevel;
+  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = RunSample(p) - m_fLevel;
+  const double fRough = RoughnessAboutMean(vAlarm, A);
+  if (fRough < BURST_NOISE) return FALSE;
+  if (!NoiseAgainstAfter(nFirst, nLast, pAfter) && fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER))
+    return FALSE;
+  if (!FillRun(n, nFirst - P, nLast, RunFill::burst)) return FALSE;
+  for (int i = P + 1; i <= 2 * P + A; i++) m_x[i] = LevelFree(i);
+  m_nRunFills++;
+  return TRUE;
+}
+
+// Roughness of v[0 .. n - 1] about its own mean: a burst over a loud slow
+// swing is as rough as over silence. v is changed.
+double CRestoreCore::RoughnessAboutMean(float* v, int n)
+{
+  double mean = 0.0;
+  for (int t = 0; t < n; t++) mean += v[t];
+  mean /= n;
+  for (int t = 0; t < n; t++) v[t] = (float)(v[t] - mean);
+  return Roughness(v, n);
 }
 
 // The last position of nFirst .. nLast whose squared second difference
@@ -208,9 +240,9 @@ void CRestoreCore::PlanLargeBlock(LONG n)
 BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, RunFill kind)
 {
   const bool bCurrentInProc = kind == RunFill::burst;
-  const bool bKeepSound = kind == RunFill::markedRun;
+  const bool bMarked = kind == RunFill::markedRun;
   const int nGap = nLast - nFirst + 1;
-  const int nSide = bKeepSound ? CRunInterpolator::MARKED_SIDE : CRunInterpolator::MAX_SIDE;
+  const int nSide = bMarked ? CRunInterpolator::MARKED_SIDE : CRunInterpolator::MAX_SIDE;
   // The past ring holds the indexes from the first on.
   const int nBefore = (int)std::min<LONG>(nSide, n - m_nFirst + nFirst);
   const int nAfter = std::min<int>(nSide, LOOKAHEAD - nLast);
@@ -218,8 +250,7 @@ BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, RunFill kind)
   float* v = m_runBuf;
   int nCount = 0;
   for (int p = nFirst - nBefore; p <= nLast + nAfter; p++) v[nCount++] = RunSample(p);
-  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap) : m_runFill.Fill(v, nCount, nBefore, nGap)))
-    return FALSE;
+  if (!m_runFill.Repair(v, nCount, nBefore, nGap, bMarked ? 0 : BURST_NEAR)) return FALSE;
   const int cur = (m_li + 1) & RMASK;
   for (int p = nFirst; p <= nLast; p++) {
     const float f = v[nBefore + p - nFirst];

@@ -47,7 +47,7 @@ int CRunInterpolator::OrderFor(int nBefore, int nAfter)
   return 0;
 }
 
-BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) const
+BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap, int nNear) const
 {
   int K = 0;
   double mean = 0.0;
@@ -58,10 +58,13 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
   double* y = m_pWork + W_HOLD;
   double* w = m_pWork + W_WEIGHT;
   for (int i = 0; i < nGap; i++) y[i] = v[nGapStart + i] - mean;
-  // The model's mean square prediction error over the known windows, and the
-  // power of the known samples (the gap's are 0).
+  // The model's mean square prediction error over the known windows (the
+  // nNear next to the gap on either side), and the power of the known
+  // samples (the gap's are 0).
   const int g1 = nGapStart + nGap;
-  const int stretch[2][2] = {{K, nGapStart - 1}, {g1 + K, nCount - 1}};
+  const int nReach = nNear > 0 ? nNear : nCount;
+  const int stretch[2][2] = {{std::max(K, nGapStart - nReach), nGapStart - 1},
+                             {g1 + K, std::min(nCount - 1, g1 + K + nReach)}};
   double err = 0.0;
   int nErr = 0;
   for (const auto& s : stretch)

@@ -45,8 +45,10 @@ class CRunInterpolator {
   // passes; a sample whose disturbance has more than REPAIR_DROP times the
   // power of the known samples counts for nothing. Where the run stands far
   // out of what both sides foretell it takes the fill; where it stays
-  // close, the sound as read.
-  BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
+  // close, the sound as read. With nNear, the model's error is taken over
+  // the nNear windows next to the run on either side only: a run in a quiet
+  // stretch beside loud sound is weighed against the quiet.
+  BOOL Repair(float* v, int nCount, int nGapStart, int nGap, int nNear = 0) const;
   enum { REPAIR_PASSES = 3, REPAIR_REACH = 8 };
   static constexpr double REPAIR_DROP = 8.0;
   // A fill may pass the range of the known samples by this share of it: a

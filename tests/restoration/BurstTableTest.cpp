@@ -31,16 +31,12 @@ struct BurstRecording {
   SHORT nOnlyAlarm = 0;  // else alarm lengths 50 and 100
 };
 
-// The places, from the excerpts' README rows. In the ensemble's loud, dense
-// passages the model's errors after a burst do not settle and a fill misses
-// a chord that starts inside it: there most 200-sample bursts still keep
-// their error (as a least-squares fill of the burst alone would keep it at
-// four or five of the ten), and up to three fills of ten come out louder.
+// The places, from the excerpts' README rows.
 const BurstRecording kRecordings[] = {
   {"guitar_bursts.wav", {6535, 9404, 11516, 14844, 23199, 24700, 28988, 30633, 32592, 34108}, 1, 0},
-  {"speech_bursts.wav", {7356, 8857, 10460, 12208, 13893, 24033, 26455, 31932, 33433, 35109}, 2, 0},
+  {"speech_bursts.wav", {7356, 8857, 10460, 12208, 13893, 24033, 26455, 31932, 33433, 35109}, 1, 0},
   {"piano_bursts.wav", {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892}, 0, 0},
-  {"ensemble_bursts.wav", {7612, 9232, 13372, 15036, 16754, 18812, 25980, 31612, 33192, 34957}, 7, 3},
+  {"ensemble_bursts.wav", {7612, 9232, 13372, 15036, 16754, 18812, 25980, 31612, 33192, 34957}, 1, 0},
   {"piano_stereo_bursts.wav",
    {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892},
    0,
@@ -73,11 +69,10 @@ double LargestError(const std::vector<SHORT>& clean, const std::vector<SHORT>& v
 
 }  // namespace
 
-// Of the ten places of each kind, at most one (two in speech) keeps more than
+// Of the ten places of each kind, at most one (none in piano) keeps more than
 // half of the burst's RMS error (a drop below 6 dB), and no repair is louder
 // than the damage: its largest error over the burst and the samples next to
-// it stays below the burst's (the ensemble apart, above). The table is
-// printed when a kind fails.
+// it stays below the burst's. The table is printed when a kind fails.
 TEST(BurstTable, FewPlacesKeepHalfTheErrorAndNoneIsLouder)
 {
   std::string table;

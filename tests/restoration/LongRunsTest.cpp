@@ -127,6 +127,40 @@ TEST(RunInterpolator, EqualsTheTextbookFill)
   for (float f : v) EXPECT_EQ(5.0f, f);
 }
 
+// A click's decay in a quiet stretch, with loud sound further off: the
+// model's error next to the run (nNear windows) weighs the samples as read,
+// so the click goes; weighed by the loud sound's error it stays.
+TEST(RunInterpolator, ARunInAQuietStretchIsWeighedAgainstTheQuiet)
+{
+  const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
+  ASSERT_GE(guitar.size(), 6000u);
+  std::vector<double> work(CRunInterpolator::WorkDoubles());
+  CRunInterpolator fill;
+  fill.SetWork(work.data());
+  const int nBefore = 512, nGap = 30, nAfter = 512, n = nBefore + nGap + nAfter;
+  std::vector<double> clean(n);
+  // Loud guitar over the outer 300 samples on either side, a quiet stretch
+  // with an offset about the run.
+  for (int t = 0; t < n; t++) {
+    const bool bLoud = t < nBefore - 212 || t >= nBefore + nGap + 212;
+    clean[t] = bLoud ? guitar[4000 + t] * 4.0 : 2100.0 + guitar[4000 + t] * 0.02;
+  }
+  std::vector<float> read(clean.begin(), clean.end());
+  for (int i = 0; i < nGap; i++) read[nBefore + i] += (float)((i % 7 == 3 ? -1.0 : 1.0) * 3000.0 * std::exp(-i / 12.0));
+  auto kept = [&](int nNear) {
+    std::vector<float> v = read;
+    EXPECT_TRUE(fill.Repair(v.data(), n, nBefore, nGap, nNear));
+    double damage = 0.0, error = 0.0;
+    for (int t = nBefore; t < nBefore + nGap; t++) {
+      damage += std::pow(read[t] - clean[t], 2.0);
+      error += std::pow(v[t] - clean[t], 2.0);
+    }
+    return error / damage;
+  };
+  EXPECT_LT(kept(64), 0.1);
+  EXPECT_GT(kept(0), 0.1);
+}
+
 // Noise bursts of 45 to 200 samples on a real guitar recording, DeClick at
 // maximum alarm lengths 50 and 100: each burst loses at least 6 dB of its
 // RMS error. A burst longer than the alarm used to pass as read.
