@@ -23,7 +23,10 @@ enum : size_t {
   W_LAGS = W_ACF + CRunInterpolator::ORDER + 1,
   W_EDGES = W_LAGS + CRunInterpolator::ORDER + 1,
   W_WEIGHT = W_EDGES + 4 * (CRunInterpolator::ORDER + 1),
-  W_END = W_WEIGHT + CRunInterpolator::MAX_GAP
+  W_SUM = W_WEIGHT + CRunInterpolator::MAX_GAP,
+  W_BAND0 = W_SUM + CRunInterpolator::MAX_GAP,
+  W_RHS0 = W_BAND0 + (size_t)CRunInterpolator::MAX_GAP * (CRunInterpolator::ORDER + 1),
+  W_END = W_RHS0 + CRunInterpolator::MAX_GAP
 };
 
 // Equations of order K within a known stretch of nLength samples.
@@ -80,16 +83,21 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap, int
   // sample under a disturbance of more than REPAIR_DROP times the power of
   // the sound carries nothing of it, and its offset would only pull the
   // solution: it counts for nothing.
+  double* sum = m_pWork + W_SUM;
   for (int pass = 0; pass < REPAIR_PASSES; pass++) {
-    // u becomes the running sum of the squared distances.
-    for (int i = 0; i < nGap; i++) u[i] = (y[i] - u[i]) * (y[i] - u[i]) + (i > 0 ? u[i - 1] : 0.0);
+    // The running sum of the squared distances.
+    for (int i = 0; i < nGap; i++) sum[i] = (y[i] - u[i]) * (y[i] - u[i]) + (i > 0 ? sum[i - 1] : 0.0);
+    bool bAny = false;
     for (int i = 0; i < nGap; i++) {
       const int i0 = std::max(0, i - REPAIR_REACH), i1 = std::min(nGap - 1, i + REPAIR_REACH);
-      const double power = (u[i1] - (i0 > 0 ? u[i0 - 1] : 0.0)) / (i1 - i0 + 1);
+      const double power = (sum[i1] - (i0 > 0 ? sum[i0 - 1] : 0.0)) / (i1 - i0 + 1);
       w[i] = power > REPAIR_DROP * sound ? 0.0 : err / std::max(power, 1e-3 * err);
+      bAny = bAny || w[i] > 0.0;
     }
+    // Nothing as read counts about the fill: the fill stands.
+    if (!bAny && pass == 0) break;
     std::copy(y, y + nGap, u);
-    if (!SolveGap(x, nCount, nGapStart, nGap, K, b, u, w)) return FALSE;
+    if (!SolveWeighted(nGap, K, u, w)) return FALSE;
   }
   // No sample leaves both the range of the known samples (and RANGE_MARGIN
   // of it) and its own value as read.
@@ -218,7 +226,7 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
 // errors of every window t - K .. t within the samples that holds a gap
 // sample: a banded system of bandwidth K, solved by Cholesky.
 BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b,
-                                double* u, const double* w) const
+                                double* u) const
 {
   const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
   // The errors of those windows with the gap at 0.
@@ -267,16 +275,16 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
       s2 -= b[k] * ei[k + 2];
       s3 -= b[k] * ei[k + 3];
     }
-    u[i] = w ? s0 + w[i] * u[i] : s0;
-    u[i + 1] = w ? s1 + w[i + 1] * u[i + 1] : s1;
-    u[i + 2] = w ? s2 + w[i + 2] * u[i + 2] : s2;
-    u[i + 3] = w ? s3 + w[i + 3] * u[i + 3] : s3;
+    u[i] = s0;
+    u[i + 1] = s1;
+    u[i + 2] = s2;
+    u[i + 3] = s3;
   }
   for (int i = iNext; i < nGap; i++) {
     const int pi = g0 + i;
     double s = 0.0;
     for (int t = std::max(pi, tFirst); t <= std::min(pi + K, tLast); t++) s -= b[t - pi] * e[t];
-    u[i] = w ? s + w[i] * u[i] : s;
+    u[i] = s;
   }
   for (int i = 0; i < nGap; i++) {
     const int pi = g0 + i;
@@ -291,8 +299,22 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
       band[i * W + d] = m;
     }
   }
-  const double load = 1e-12 * band[0] + 1e-12;
-  if (w)
-    for (int i = 0; i < nGap; i++) band[i * W] += w[i];
-  return BandedCholeskySolve(band, nGap, K, load, u);
+  // The system before its factorisation, for the weighted solutions.
+  std::copy(band, band + (size_t)nGap * W, m_pWork + W_BAND0);
+  std::copy(u, u + nGap, m_pWork + W_RHS0);
+  return BandedCholeskySolve(band, nGap, K, 1e-12 * band[0] + 1e-12, u);
+}
+
+BOOL CRunInterpolator::SolveWeighted(int nGap, int K, double* u, const double* w) const
+{
+  const int W = K + 1;
+  double* band = m_pWork + W_BAND;
+  const double* band0 = m_pWork + W_BAND0;
+  const double* rhs0 = m_pWork + W_RHS0;
+  std::copy(band0, band0 + (size_t)nGap * W, band);
+  for (int i = 0; i < nGap; i++) {
+    u[i] = rhs0[i] + w[i] * u[i];
+    band[i * W] += w[i];
+  }
+  return BandedCholeskySolve(band, nGap, K, 1e-12 * band0[0] + 1e-12, u);
 }

@@ -64,10 +64,12 @@ class CRunInterpolator {
   // gap values and model (of order K).
   BOOL Interpolate(const float* v, int nCount, int nGapStart, int nGap, int& K, double& mean) const;
   BOOL EstimateModel(const double* x, int nCount, int g0, int g1, int K, double* b) const;
-  // With w, u holds on entry the gap's samples as read (about the mean), and
-  // each adds w[i] times its squared distance from them to the sum.
-  BOOL SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b, double* u,
-                const double* w = nullptr) const;
+  // The fill's system is kept for SolveWeighted.
+  BOOL SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b, double* u) const;
+  // The last SolveGap's system with u on entry the gap's samples as read
+  // (about the mean), each adding w[i] times its squared distance from them
+  // to the sum.
+  BOOL SolveWeighted(int nGap, int K, double* u, const double* w) const;
 
   double* m_pWork = nullptr;
 };
