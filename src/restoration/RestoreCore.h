@@ -236,12 +236,12 @@ class CRestoreCore {
   static constexpr double BURST_EDGE = 64.0;         // where its roughness ends: over the sound's before
   static constexpr double BURST_EDGE_INSIDE = 32.0;  // and within this share of its own (RoughEnd)
   enum {
-    BURST_REACH = 8,    // times the maximum alarm length: how far the errors may stay loud
-    BURST_QUIET = 32,   // quiet errors that end a burst
-    BURST_AFTER = 256,  // samples after a burst that its end is weighed against
-    BURST_SIDE = 256,   // samples before it whose errors set the scale
-    BURST_TAIL = 8,     // samples filled past its end, over its decay
-    BURST_FIT = 100,    // samples after it that a model backwards is fitted to
+    BURST_REACH = 8,       // times the maximum alarm length: how far the errors may stay loud
+    BURST_QUIET = 32,      // quiet errors that end a burst
+    BURST_AFTER = 256,     // samples after a burst that its end is weighed against
+    BURST_SIDE = 256,      // samples before it whose errors set the scale
+    BURST_TAIL = 8,        // samples filled past its end, over its decay
+    BURST_FIT = 100,       // samples after it that a model backwards is fitted to
     BURST_MIN_ALARM = 40,  // the shortest alarm below the maximum length tested as a burst (RepairLongAlarm)
     BURST_NEAR = 64        // windows on either side whose errors weigh a burst's samples as read (Repair)
   };

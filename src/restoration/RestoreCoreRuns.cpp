@@ -17,7 +17,7 @@ float CRestoreCore::RunSample(int p) const
 // reached the maximum length (m_L == FullAlarmState(), the current sample its
 // newest) is a burst when it is noise against the sound on both sides of it:
 // - before it: its roughness (the mean square of its second difference over
-//   its own mean square) is at least BURST_NOISE;
+//   its own mean square, about its own mean) is at least BURST_NOISE;
 // - after it: either the model's prediction errors from its start on fall
 //   back, within BURST_REACH times the maximum length, below BURST_ERROR
 //   times their deviation before it (over BURST_SIDE samples, from their
@@ -28,12 +28,15 @@ float CRestoreCore::RunSample(int p) const
 //   to the sound after it (NoiseAgainstAfter).
 // A note or a voice that starts goes on louder than the sound before it, but
 // is foreseen from its own course after it, so it is kept as read. The burst
-// ends at its last loud error; where the errors do not settle (a note that
-// starts right after it, a loud passage that goes on) it ends where its
-// roughness does (RoughEnd), and must then be noise against the sound after
-// that end. It is filled at once, with BURST_TAIL samples more over its
-// decay: the samples ahead reach the model repaired, and the alarm closes over
-// the fill, with its samples past the burst as read.
+// ends at its last loud error before BURST_QUIET quiet ones that reach past
+// the alarm's newest sample (a quiet stretch inside the alarm does not end
+// it); where the errors do not settle (a note that starts right after it, a
+// loud passage that goes on) it ends where its roughness does (RoughEnd), and
+// must then be noise against the sound after that end. It is repaired at once (CRunInterpolator::Repair: its samples as
+// read weighed against the model of the sound next to it, a noise over loud
+// music keeping what the music shows through it), with BURST_TAIL samples
+// more over its decay: the samples ahead reach the model repaired, and the
+// alarm closes over the repair, with its samples past the burst as read.
 void CRestoreCore::PlanBurst(LONG n)
 {
   const int k = m_L - P - 1;  // the alarm's samples: positions 1 - k .. 0
@@ -85,7 +88,9 @@ void CRestoreCore::PlanBurst(LONG n)
   for (int p = nFirst; p <= 0; p++) vAlarm[p - nFirst] = level(p);
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = level(p);
   const double fRough = RoughnessAboutMean(vAlarm, k);
-  if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER))) return;
+  if (fRough < BURST_NOISE ||
+      (!bNoiseAfter && fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER)))
+    return;
   nLast += BURST_TAIL;
   if (!FillRun(n, nFirst, nLast, RunFill::burst)) return;
   // The state takes the alarm's samples as they now stand, so the samples
@@ -110,7 +115,8 @@ BOOL CRestoreCore::RepairLongAlarm(LONG n, int A)
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = RunSample(p) - m_fLevel;
   const double fRough = RoughnessAboutMean(vAlarm, A);
   if (fRough < BURST_NOISE) return FALSE;
-  if (!NoiseAgainstAfter(nFirst, nLast, pAfter) && fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER))
+  if (!NoiseAgainstAfter(nFirst, nLast, pAfter) &&
+      fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER))
     return FALSE;
   if (!FillRun(n, nFirst - P, nLast, RunFill::burst)) return FALSE;
   for (int i = P + 1; i <= 2 * P + A; i++) m_x[i] = LevelFree(i);
@@ -231,9 +237,10 @@ void CRestoreCore::PlanLargeBlock(LONG n)
   m_nInterventions++;
 }
 
-// Fills the positions nFirst .. nLast from the current sample (index n) from
-// up to MAX_SIDE samples before them and after them (MARKED_SIDE for a marked
-// run, which CRunInterpolator::Repair repairs). For a burst the current
+// Repairs the positions nFirst .. nLast from the current sample (index n)
+// (CRunInterpolator::Repair) from up to MAX_SIDE samples before them and
+// after them, the model's error weighed over the BURST_NEAR windows next to
+// them; a marked run from MARKED_SIDE samples, over all. For a burst the current
 // sample is already the newest of the processed and past rings, which then
 // take the fill of the gap's samples up to it; the look-ahead takes those
 // from it on.

@@ -92,6 +92,12 @@ std::vector<double> TextbookFill(const std::vector<double>& x, int g0, int nGap,
   return u;
 }
 
+// A run interpolator with a work area of its own.
+struct WorkingInterpolator : CRunInterpolator {
+  std::vector<double> work = std::vector<double>(WorkDoubles());
+  WorkingInterpolator() { SetWork(work.data()); }
+};
+
 }  // namespace
 
 // The banded solution equals the dense textbook one on a real recording,
@@ -100,9 +106,7 @@ TEST(RunInterpolator, EqualsTheTextbookFill)
 {
   const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
   ASSERT_GE(guitar.size(), 6000u);
-  std::vector<double> work(CRunInterpolator::WorkDoubles());
-  CRunInterpolator fill;
-  fill.SetWork(work.data());
+  WorkingInterpolator fill;
   const struct {
     int nBefore, nGap, nAfter;
   } cases[] = {{200, 120, 200}, {512, 300, 512}, {70, 60, 300}, {400, 1, 400}};
@@ -134,9 +138,7 @@ TEST(RunInterpolator, ARunInAQuietStretchIsWeighedAgainstTheQuiet)
 {
   const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
   ASSERT_GE(guitar.size(), 6000u);
-  std::vector<double> work(CRunInterpolator::WorkDoubles());
-  CRunInterpolator fill;
-  fill.SetWork(work.data());
+  WorkingInterpolator fill;
   const int nBefore = 512, nGap = 30, nAfter = 512, n = nBefore + nGap + nAfter;
   std::vector<double> clean(n);
   // Loud guitar over the outer 300 samples on either side, a quiet stretch
@@ -146,7 +148,8 @@ TEST(RunInterpolator, ARunInAQuietStretchIsWeighedAgainstTheQuiet)
     clean[t] = bLoud ? guitar[4000 + t] * 4.0 : 2100.0 + guitar[4000 + t] * 0.02;
   }
   std::vector<float> read(clean.begin(), clean.end());
-  for (int i = 0; i < nGap; i++) read[nBefore + i] += (float)((i % 7 == 3 ? -1.0 : 1.0) * 3000.0 * std::exp(-i / 12.0));
+  for (int i = 0; i < nGap; i++)
+    read[nBefore + i] += (float)((i % 7 == 3 ? -1.0 : 1.0) * 3000.0 * std::exp(-i / 12.0));
   auto kept = [&](int nNear) {
     std::vector<float> v = read;
     EXPECT_TRUE(fill.Repair(v.data(), n, nBefore, nGap, nNear));
