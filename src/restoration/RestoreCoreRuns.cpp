@@ -32,11 +32,12 @@ float CRestoreCore::RunSample(int p) const
 // the alarm's newest sample (a quiet stretch inside the alarm does not end
 // it); where the errors do not settle (a note that starts right after it, a
 // loud passage that goes on) it ends where its roughness does (RoughEnd), and
-// must then be noise against the sound after that end. It is repaired at once (CRunInterpolator::Repair: its samples as
-// read weighed against the model of the sound next to it, a noise over loud
-// music keeping what the music shows through it), with BURST_TAIL samples
-// more over its decay: the samples ahead reach the model repaired, and the
-// alarm closes over the repair, with its samples past the burst as read.
+// must then be noise against the sound after that end. It is repaired at
+// once (CRunInterpolator::Repair: its samples as read weighed against the
+// model of the sound next to it, a noise over loud music keeping what the
+// music shows through it), with BURST_TAIL samples more over its decay: the
+// samples ahead reach the model repaired, and the alarm closes over the
+// repair, with its samples past the burst as read.
 void CRestoreCore::PlanBurst(LONG n)
 {
   const int k = m_L - P - 1;  // the alarm's samples: positions 1 - k .. 0

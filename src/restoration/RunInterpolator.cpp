@@ -29,6 +29,16 @@ enum : size_t {
   W_END = W_RHS0 + CRunInterpolator::MAX_GAP
 };
 
+// The entries of a lower band of n rows and half-bandwidth K that hold the
+// matrix (row i from its diagonal to column i - K or 0), from one work area
+// to another.
+void CopyBand(const double* from, int n, int K, double* to)
+{
+  const int W = K + 1;
+  for (int i = 0; i < n; i++)
+    std::copy(from + (size_t)i * W, from + (size_t)i * W + std::min(i, K) + 1, to + (size_t)i * W);
+}
+
 // Equations of order K within a known stretch of nLength samples.
 int Equations(int nLength, int K)
 {
@@ -96,8 +106,13 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap, int
     }
     // Nothing as read counts about the fill: the fill stands.
     if (!bAny && pass == 0) break;
+    // The last solution, for the weights' next pass or to see the solution settle.
+    std::copy(u, u + nGap, sum);
     std::copy(y, y + nGap, u);
     if (!SolveWeighted(nGap, K, u, w)) return FALSE;
+    double move = 0.0;
+    for (int i = 0; i < nGap; i++) move = std::max(move, std::fabs(u[i] - sum[i]));
+    if (move < REPAIR_SETTLED) break;
   }
   // No sample leaves both the range of the known samples (and RANGE_MARGIN
   // of it) and its own value as read.
@@ -300,7 +315,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     }
   }
   // The system before its factorisation, for the weighted solutions.
-  std::copy(band, band + (size_t)nGap * W, m_pWork + W_BAND0);
+  CopyBand(band, nGap, K, m_pWork + W_BAND0);
   std::copy(u, u + nGap, m_pWork + W_RHS0);
   return BandedCholeskySolve(band, nGap, K, 1e-12 * band[0] + 1e-12, u);
 }
@@ -311,7 +326,7 @@ BOOL CRunInterpolator::SolveWeighted(int nGap, int K, double* u, const double* w
   double* band = m_pWork + W_BAND;
   const double* band0 = m_pWork + W_BAND0;
   const double* rhs0 = m_pWork + W_RHS0;
-  std::copy(band0, band0 + (size_t)nGap * W, band);
+  CopyBand(band0, nGap, K, band);
   for (int i = 0; i < nGap; i++) {
     u[i] = rhs0[i] + w[i] * u[i];
     band[i * W] += w[i];

@@ -50,6 +50,9 @@ class CRunInterpolator {
   // stretch beside loud sound is weighed against the quiet.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap, int nNear = 0) const;
   enum { REPAIR_PASSES = 3, REPAIR_REACH = 8 };
+  // A pass that moves no sample by this much from the last solution (at
+  // first the fill) ends the passes: the next would weigh the same.
+  static constexpr double REPAIR_SETTLED = 0.5;
   static constexpr double REPAIR_DROP = 8.0;
   // A fill may pass the range of the known samples by this share of it: a
   // peak hidden in the gap may stand a little above those on either side.
