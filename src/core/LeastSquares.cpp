@@ -54,27 +54,56 @@ bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* old, fl
 
 namespace {
 
-// Two of InnerProduct's four partial sums side by side: (s0, s1) and (s2, s3).
-typedef double Pair __attribute__((vector_size(16)));
+// InnerProduct's four partial sums, lane l for the terms m = l (mod 4). Lane-wise products and
+// sums give the same bits in every build: the generic one runs each as two of its own.
+typedef double Quad __attribute__((vector_size(32)));
+// The helpers below are always inlined: no call passes a Quad, whatever the build's ABI.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-inline Pair LoadPair(const double* p)
+[[gnu::always_inline]] inline Quad LoadQuad(const double* p)
 {
-  Pair v;
+  Quad v;
   __builtin_memcpy(&v, p, sizeof v);
   return v;
 }
 
-// InnerProduct's sums s01 and s23 carried on from term m to its end, and its total.
-inline double FinishProduct(Pair s01, Pair s23, const double* a, const double* b, int m, int n)
+// InnerProduct's sums s carried on from term m to its end, and its total.
+[[gnu::always_inline]] inline double FinishProduct(Quad s, const double* a, const double* b, int m, int n)
 {
-  for (; m + 4 <= n; m += 4) {
-    s01 += LoadPair(a + m) * LoadPair(b + m);
-    s23 += LoadPair(a + m + 2) * LoadPair(b + m + 2);
-  }
-  double s0 = s01[0];
+  for (; m + 4 <= n; m += 4) s += LoadQuad(a + m) * LoadQuad(b + m);
+  double s0 = s[0];
   for (; m < n; ++m) s0 += a[m] * b[m];
-  return (s0 + s01[1]) + (s23[0] + s23[1]);
+  return (s0 + s[1]) + (s[2] + s[3]);
 }
+
+[[gnu::always_inline]] inline double Sum(const double* a, const double* b, int n)
+{
+  return FinishProduct(Quad{}, a, b, 0, n);
+}
+
+// The inner products of a[r] with b over n[r] terms, r < 4, each summed exactly as InnerProduct
+// sums it; side by side, the four wait on no addition of another.
+[[gnu::always_inline]] inline void FourInnerProducts(const double* const a[4], const double* b, const int n[4],
+                                                     double out[4])
+{
+  const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
+  Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+  for (int m = 0; m < nCommon; m += 4) {
+    const Quad bm = LoadQuad(b + m);
+    s0 += LoadQuad(a0 + m) * bm;
+    s1 += LoadQuad(a1 + m) * bm;
+    s2 += LoadQuad(a2 + m) * bm;
+    s3 += LoadQuad(a3 + m) * bm;
+  }
+  out[0] = FinishProduct(s0, a0, b, nCommon, n[0]);
+  out[1] = FinishProduct(s1, a1, b, nCommon, n[1]);
+  out[2] = FinishProduct(s2, a2, b, nCommon, n[2]);
+  out[3] = FinishProduct(s3, a3, b, nCommon, n[3]);
+}
+
+#pragma GCC diagnostic pop
 
 bool HasAvx2()
 {
@@ -83,81 +112,6 @@ bool HasAvx2()
 }
 
 ProductsBuild g_build = HasAvx2() ? ProductsBuild::avx2 : ProductsBuild::generic;
-
-// InnerProduct's four partial sums in one register of the AVX2 build.
-typedef double Quad __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"))) inline void AddProducts(Quad& s, const double* a, const double* b)
-{
-  Quad x, y;
-  __builtin_memcpy(&x, a, sizeof x);
-  __builtin_memcpy(&y, b, sizeof y);
-  s += x * y;
-}
-
-__attribute__((target("avx2"))) inline double FinishProductAvx2(Quad& s, const double* a, const double* b,
-                                                                int m, int n)
-{
-  for (; m + 4 <= n; m += 4) AddProducts(s, a + m, b + m);
-  double s0 = s[0];
-  for (; m < n; ++m) s0 += a[m] * b[m];
-  return (s0 + s[1]) + (s[2] + s[3]);
-}
-
-__attribute__((target("avx2"))) void FourInnerProductsAvx2(const double* const a[4], const double* b,
-                                                           const int n[4], double out[4])
-{
-  const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
-  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
-  Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-  for (int m = 0; m < nCommon; m += 4) {
-    Quad bm;
-    __builtin_memcpy(&bm, b + m, sizeof bm);
-    Quad x0, x1, x2, x3;
-    __builtin_memcpy(&x0, a0 + m, sizeof x0);
-    __builtin_memcpy(&x1, a1 + m, sizeof x1);
-    __builtin_memcpy(&x2, a2 + m, sizeof x2);
-    __builtin_memcpy(&x3, a3 + m, sizeof x3);
-    s0 += x0 * bm;
-    s1 += x1 * bm;
-    s2 += x2 * bm;
-    s3 += x3 * bm;
-  }
-  out[0] = FinishProductAvx2(s0, a0, b, nCommon, n[0]);
-  out[1] = FinishProductAvx2(s1, a1, b, nCommon, n[1]);
-  out[2] = FinishProductAvx2(s2, a2, b, nCommon, n[2]);
-  out[3] = FinishProductAvx2(s3, a3, b, nCommon, n[3]);
-}
-
-// The inner products of a[r] with b over n[r] terms, r < 4, each summed exactly as InnerProduct
-// sums it; side by side, the four wait on no addition of another.
-void FourInnerProducts(const double* const a[4], const double* b, const int n[4], double out[4])
-{
-  if (g_build == ProductsBuild::avx2) return FourInnerProductsAvx2(a, b, n, out);
-  const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
-  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
-  Pair p0 = {}, q0 = {}, p1 = {}, q1 = {}, p2 = {}, q2 = {}, p3 = {}, q3 = {};
-  for (int m = 0; m < nCommon; m += 4) {
-    const Pair b01 = LoadPair(b + m), b23 = LoadPair(b + m + 2);
-    p0 += LoadPair(a0 + m) * b01;
-    q0 += LoadPair(a0 + m + 2) * b23;
-    p1 += LoadPair(a1 + m) * b01;
-    q1 += LoadPair(a1 + m + 2) * b23;
-    p2 += LoadPair(a2 + m) * b01;
-    q2 += LoadPair(a2 + m + 2) * b23;
-    p3 += LoadPair(a3 + m) * b01;
-    q3 += LoadPair(a3 + m + 2) * b23;
-  }
-  out[0] = FinishProduct(p0, q0, a0, b, nCommon, n[0]);
-  out[1] = FinishProduct(p1, q1, a1, b, nCommon, n[1]);
-  out[2] = FinishProduct(p2, q2, a2, b, nCommon, n[2]);
-  out[3] = FinishProduct(p3, q3, a3, b, nCommon, n[3]);
-}
-
-inline double Sum(const double* a, const double* b, int n)
-{
-  return FinishProduct(Pair{}, Pair{}, a, b, 0, n);
-}
 
 }  // namespace
 
@@ -178,7 +132,11 @@ double InnerProduct(const double* a, const double* b, int n)
   return Sum(a, b, n);
 }
 
-void LaggedProducts(const double* x, int n, int nLags, double* r)
+// The solvers' bodies, compiled once per build (the AVX2 one below, with the products inlined).
+namespace {
+
+template <ProductsBuild kBuild>
+void LaggedProductsIn(const double* x, int n, int nLags, double* r)
 {
   int j = 0;
   for (; j + 4 <= nLags + 1; j += 4) {
@@ -189,7 +147,8 @@ void LaggedProducts(const double* x, int n, int nLags, double* r)
   for (; j <= nLags; ++j) r[j] = Sum(x, x - j, n);
 }
 
-bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
+template <ProductsBuild kBuild>
+bool CholeskySolveIn(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
 {
   // Row by row: the factor's entries (i, j), j <= i, into A[i * n + j]; a left-out column's are 0.
   // Entry (i, j) from the sum of the row's entries before j with row j's.
@@ -255,7 +214,8 @@ bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, do
   return true;
 }
 
-bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
+template <ProductsBuild kBuild>
+bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
 {
   const int W = K + 1;
   // Entry (i, j) from the sum over k < j of L(i, k) L(j, k), both within the band, k from j - 1
@@ -310,6 +270,37 @@ bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
     b[i] = s / band[i * W];
   }
   return true;
+}
+
+}  // namespace
+
+// The AVX2 build of the bodies: the same operations in the same order, four lanes to a register.
+template void LaggedProductsIn<ProductsBuild::generic>(const double*, int, int, double*);
+template bool CholeskySolveIn<ProductsBuild::generic>(double*, int, double, double*, ThinPivot, double);
+template bool BandedCholeskySolveIn<ProductsBuild::generic>(double*, int, int, double, double*);
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template void LaggedProductsIn<ProductsBuild::avx2>(const double*, int, int, double*);
+template bool CholeskySolveIn<ProductsBuild::avx2>(double*, int, double, double*, ThinPivot, double);
+template bool BandedCholeskySolveIn<ProductsBuild::avx2>(double*, int, int, double, double*);
+#pragma GCC pop_options
+
+void LaggedProducts(const double* x, int n, int nLags, double* r)
+{
+  if (g_build == ProductsBuild::avx2) return LaggedProductsIn<ProductsBuild::avx2>(x, n, nLags, r);
+  LaggedProductsIn<ProductsBuild::generic>(x, n, nLags, r);
+}
+
+bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
+{
+  if (g_build == ProductsBuild::avx2) return CholeskySolveIn<ProductsBuild::avx2>(A, n, dLoad, b, thin, dThin);
+  return CholeskySolveIn<ProductsBuild::generic>(A, n, dLoad, b, thin, dThin);
+}
+
+bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
+{
+  if (g_build == ProductsBuild::avx2) return BandedCholeskySolveIn<ProductsBuild::avx2>(band, n, K, dLoad, b);
+  return BandedCholeskySolveIn<ProductsBuild::generic>(band, n, K, dLoad, b);
 }
 
 double Median(std::vector<double>& v)
