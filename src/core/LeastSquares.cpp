@@ -84,8 +84,8 @@ typedef double Quad __attribute__((vector_size(32)));
 
 // The inner products of a[r] with b over n[r] terms, r < 4, each summed exactly as InnerProduct
 // sums it; side by side, the four wait on no addition of another.
-[[gnu::always_inline]] inline void FourInnerProducts(const double* const a[4], const double* b, const int n[4],
-                                                     double out[4])
+[[gnu::always_inline]] inline void FourInnerProducts(const double* const a[4], const double* b,
+                                                     const int n[4], double out[4])
 {
   const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
   const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
@@ -293,7 +293,8 @@ void LaggedProducts(const double* x, int n, int nLags, double* r)
 
 bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
 {
-  if (g_build == ProductsBuild::avx2) return CholeskySolveIn<ProductsBuild::avx2>(A, n, dLoad, b, thin, dThin);
+  if (g_build == ProductsBuild::avx2)
+    return CholeskySolveIn<ProductsBuild::avx2>(A, n, dLoad, b, thin, dThin);
   return CholeskySolveIn<ProductsBuild::generic>(A, n, dLoad, b, thin, dThin);
 }
 
