@@ -57,7 +57,8 @@ namespace {
 // InnerProduct's four partial sums, lane l for the terms m = l (mod 4). Lane-wise products and
 // sums give the same bits in every build: the generic one runs each as two of its own.
 typedef double Quad __attribute__((vector_size(32)));
-// The helpers below are always inlined: no call passes a Quad, whatever the build's ABI.
+// The helpers taking or giving a Quad are always inlined: no call passes one, whatever the build's
+// ABI.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -103,8 +104,6 @@ typedef double Quad __attribute__((vector_size(32)));
   out[3] = FinishProduct(s3, a3, b, nCommon, n[3]);
 }
 
-#pragma GCC diagnostic pop
-
 bool HasAvx2()
 {
   __builtin_cpu_init();
@@ -145,6 +144,22 @@ void LaggedProductsIn(const double* x, int n, int nLags, double* r)
     FourInnerProducts(lagged, x, counts, r + j);
   }
   for (; j <= nLags; ++j) r[j] = Sum(x, x - j, n);
+}
+
+template <ProductsBuild kBuild>
+void FilterOutputsIn(const double* x, const double* b, int K, int t0, int t1, double* e)
+{
+  int t = t0;
+  for (; t + 3 <= t1; t += 4) {
+    Quad s = {};
+    for (int k = 0; k <= K; ++k) s += b[k] * LoadQuad(x + t - k);
+    __builtin_memcpy(e + t, &s, sizeof s);
+  }
+  for (; t <= t1; ++t) {
+    double s = 0.0;
+    for (int k = 0; k <= K; ++k) s += b[k] * x[t - k];
+    e[t] = s;
+  }
 }
 
 template <ProductsBuild kBuild>
@@ -274,21 +289,31 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
 
 }  // namespace
 
-// The AVX2 build of the bodies: the same operations in the same order, four lanes to a register.
+// Each body in either build; the AVX2 one runs the same operations in the same order, four lanes to
+// a register.
 template void LaggedProductsIn<ProductsBuild::generic>(const double*, int, int, double*);
+template void FilterOutputsIn<ProductsBuild::generic>(const double*, const double*, int, int, int, double*);
 template bool CholeskySolveIn<ProductsBuild::generic>(double*, int, double, double*, ThinPivot, double);
 template bool BandedCholeskySolveIn<ProductsBuild::generic>(double*, int, int, double, double*);
 #pragma GCC push_options
 #pragma GCC target("avx2")
 template void LaggedProductsIn<ProductsBuild::avx2>(const double*, int, int, double*);
+template void FilterOutputsIn<ProductsBuild::avx2>(const double*, const double*, int, int, int, double*);
 template bool CholeskySolveIn<ProductsBuild::avx2>(double*, int, double, double*, ThinPivot, double);
 template bool BandedCholeskySolveIn<ProductsBuild::avx2>(double*, int, int, double, double*);
 #pragma GCC pop_options
+#pragma GCC diagnostic pop
 
 void LaggedProducts(const double* x, int n, int nLags, double* r)
 {
   if (g_build == ProductsBuild::avx2) return LaggedProductsIn<ProductsBuild::avx2>(x, n, nLags, r);
   LaggedProductsIn<ProductsBuild::generic>(x, n, nLags, r);
+}
+
+void FilterOutputs(const double* x, const double* b, int K, int t0, int t1, double* e)
+{
+  if (g_build == ProductsBuild::avx2) return FilterOutputsIn<ProductsBuild::avx2>(x, b, K, t0, t1, e);
+  FilterOutputsIn<ProductsBuild::generic>(x, b, K, t0, t1, e);
 }
 
 bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)

@@ -29,6 +29,10 @@ double InnerProduct(const double* a, const double* b, int n);
 // for j = 0 .. nLags (x[-nLags] must be readable); four lags at a time.
 void LaggedProducts(const double* x, int n, int nLags, double* r);
 
+// The outputs of the filter b[0 .. K] over x, e[t] = b[0] x[t] + b[1] x[t - 1] + ... + b[K] x[t - K]
+// summed in that order, for t = t0 .. t1 (x[t0 - K] must be readable); four outputs at a time.
+void FilterOutputs(const double* x, const double* b, int K, int t0, int t1, double* e);
+
 // What a Cholesky factorisation does with a pivot at or below its threshold: a matrix that is not
 // positive definite fails, or the unknown of that column is left out (set to 0), as for a column
 // that all but vanishes.

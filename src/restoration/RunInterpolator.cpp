@@ -78,14 +78,13 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap, int
   const int nReach = nNear > 0 ? nNear : nCount;
   const int stretch[2][2] = {{std::max(K, nGapStart - nReach), nGapStart - 1},
                              {g1 + K, std::min(nCount - 1, g1 + K + nReach)}};
+  double* e = m_pWork + W_ERR;
   double err = 0.0;
   int nErr = 0;
-  for (const auto& s : stretch)
-    for (int t = s[0]; t <= s[1]; t++, nErr++) {
-      double e = 0.0;
-      for (int k = 0; k <= K; k++) e += b[k] * x[t - k];
-      err += e * e;
-    }
+  for (const auto& s : stretch) {
+    FilterOutputs(x, b, K, s[0], s[1], e);
+    for (int t = s[0]; t <= s[1]; t++, nErr++) err += e[t] * e[t];
+  }
   err = std::max(nErr > 0 ? err / nErr : 0.0, 1e-6);
   const double sound = InnerProduct(x, x, nCount) / (nCount - nGap);
   // Each pass takes the disturbance's power about each sample from the run
@@ -246,26 +245,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
   // The errors of those windows with the gap at 0.
   double* e = m_pWork + W_ERR;
-  int tNext = tFirst;
-  for (int t = tFirst; t + 3 <= tLast; t += 4, tNext = t) {
-    // Four windows side by side, each summed in its own order.
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (int k = 0; k <= K; k++) {
-      s0 += b[k] * x[t - k];
-      s1 += b[k] * x[t + 1 - k];
-      s2 += b[k] * x[t + 2 - k];
-      s3 += b[k] * x[t + 3 - k];
-    }
-    e[t] = s0;
-    e[t + 1] = s1;
-    e[t + 2] = s2;
-    e[t + 3] = s3;
-  }
-  for (int t = tNext; t <= tLast; t++) {
-    double s = 0.0;
-    for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
-    e[t] = s;
-  }
+  FilterOutputs(x, b, K, tFirst, tLast, e);
   // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d]; where
   // every window of the pair lies within tFirst .. tLast it is the filter's
   // autocorrelation at lag d.

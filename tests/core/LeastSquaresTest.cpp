@@ -1,7 +1,7 @@
 // The shared solvers against known answers and against each other: Burg's method on a known
 // autoregressive process, the Levinson recursion and the banded factorisation against the dense
 // Cholesky solve of the same equations; the factorisations four rows at a time against the plain
-// row-by-row one, to the bit.
+// row-by-row one, and the filter's outputs four at a time against one by one, to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,6 +218,28 @@ TEST(LeastSquaresTest, InnerProductsSumInFourPartialSums)
       LaggedProducts(&x[20], 37, nLags, r.data());
       for (int j = 0; j <= nLags; ++j) EXPECT_EQ(InnerProduct(&x[20], &x[20 - j], 37), r[j]) << "lag " << j;
     }
+  });
+}
+
+TEST(LeastSquaresTest, FilterOutputsSumInTheFiltersOrder)
+{
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> x(90), b(18);
+  for (double& v : x) v = u(gen);
+  for (double& v : b) v = u(gen);
+  InEveryBuild([&] {
+    for (const int K : {0, 5, 17})
+      for (const int nOut : {0, 1, 3, 4, 7, 9}) {
+        std::vector<double> e(x.size(), 0.0);
+        FilterOutputs(x.data(), b.data(), K, 30, 30 + nOut - 1, e.data());
+        for (int t = 30; t < 30 + nOut; ++t) {
+          double s = 0.0;
+          for (int k = 0; k <= K; ++k) s += b[k] * x[t - k];
+          EXPECT_EQ(s, e[t]) << "order " << K << ", output " << t - 30 << " of " << nOut;
+        }
+        EXPECT_EQ(0.0, e[30 + nOut]) << "order " << K << ": written past the last output";
+      }
   });
 }
 
