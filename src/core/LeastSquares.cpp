@@ -186,12 +186,31 @@ bool CholeskySolveIn(double* A, int n, double dLoad, double* b, ThinPivot thin, 
     const int nRows = std::min(4, n - i0);
     int jFirst = 0;
     if (nRows == 4) {
-      const double* rows[4] = {A + i0 * n, A + (i0 + 1) * n, A + (i0 + 2) * n, A + (i0 + 3) * n};
+      // Lane r for row i0 + r: each column's four sums, and then its four entries, side by side.
+      // Column j's sums run four at a time up to j's multiple of four, c = j % 4 terms past it:
+      // the entries of the columns before j from that multiple on, kept in done[0 .. c - 1].
+      const double *a0 = A + i0 * n, *a1 = a0 + n, *a2 = a1 + n, *a3 = a2 + n;
+      Quad done[3];
       for (; jFirst < i0; ++jFirst) {
-        const int counts[4] = {jFirst, jFirst, jFirst, jFirst};
-        double sums[4];
-        FourInnerProducts(rows, A + jFirst * n, counts, sums);
-        for (int r = 0; r < 4; ++r) entry(i0 + r, jFirst, sums[r]);
+        const double* aj = A + jFirst * n;
+        const int c = jFirst & 3, j0 = jFirst - c;
+        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        for (int m = 0; m < j0; m += 4) {
+          const Quad bm = LoadQuad(aj + m);
+          s0 += LoadQuad(a0 + m) * bm;
+          s1 += LoadQuad(a1 + m) * bm;
+          s2 += LoadQuad(a2 + m) * bm;
+          s3 += LoadQuad(a3 + m) * bm;
+        }
+        Quad first = {s0[0], s1[0], s2[0], s3[0]};
+        for (int m = 0; m < c; ++m) first += done[m] * aj[j0 + m];
+        const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
+                          (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+        // As entry() makes them, for a column before the row.
+        const Quad sub = (Quad{} + LoadQuad(aj + i0)) - sums;
+        const Quad e = aj[jFirst] == 0.0 ? Quad{} : sub / aj[jFirst];
+        if (c < 3) done[c] = e;
+        for (int r = 0; r < 4; ++r) A[(i0 + r) * n + jFirst] = e[r];
       }
     }
     for (int i = i0; i < i0 + nRows; ++i)
