@@ -277,6 +277,32 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
           const int d = i - jFirst;
           entry(i, jFirst, Sum(band + i * W + d + 1, band + jFirst * W + 1, terms(i, jFirst)));
         }
+      // Where all four reach column 0, as in the dense factorisation: column j's four sums have j
+      // terms each, term m from column j - 1 - m, and past j's multiple of four come columns
+      // j % 4 - 1 down to 0, the rows' first entries, kept in early[0 .. 2] (lane r for row i0 + r).
+      Quad early[3];
+      for (; jFirst < i0 && i0 + 3 <= K; ++jFirst) {
+        const double* bj = band + jFirst * W + 1;
+        double* a0 = band + i0 * W + (i0 - jFirst) + 1;  // row i0 + r's at a0 + r * (W + 1)
+        double *a1 = a0 + W + 1, *a2 = a1 + W + 1, *a3 = a2 + W + 1;
+        const int c = jFirst & 3, j0 = jFirst - c;
+        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        for (int m = 0; m < j0; m += 4) {
+          const Quad bm = LoadQuad(bj + m);
+          s0 += LoadQuad(a0 + m) * bm;
+          s1 += LoadQuad(a1 + m) * bm;
+          s2 += LoadQuad(a2 + m) * bm;
+          s3 += LoadQuad(a3 + m) * bm;
+        }
+        Quad first = {s0[0], s1[0], s2[0], s3[0]};
+        for (int m = j0; m < jFirst; ++m) first += early[jFirst - 1 - m] * bj[m];
+        const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
+                          (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+        // As entry() makes them, for a column before the row.
+        const Quad e = ((Quad{a0[-1], a1[-1], a2[-1], a3[-1]} + 0.0) - sums) / band[jFirst * W];
+        if (jFirst < 3) early[jFirst] = e;
+        a0[-1] = e[0], a1[-1] = e[1], a2[-1] = e[2], a3[-1] = e[3];
+      }
       for (; jFirst < i0; ++jFirst) {
         const double* rows[4];
         int counts[4];
