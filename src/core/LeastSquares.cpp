@@ -58,8 +58,7 @@ namespace {
 // sums give the same bits in every build: the generic one runs each as two of its own.
 typedef double Quad __attribute__((vector_size(32)));
 // The helpers taking or giving a Quad are always inlined: no call passes one, whatever the build's
-// ABI.
-#pragma GCC diagnostic push
+// ABI. (The compiler may warn of it at the end of the file, so the warning is off to its end.)
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 [[gnu::always_inline]] inline Quad LoadQuad(const double* p)
@@ -67,6 +66,12 @@ typedef double Quad __attribute__((vector_size(32)));
   Quad v;
   __builtin_memcpy(&v, p, sizeof v);
   return v;
+}
+
+// The lanes of v in reverse order.
+[[gnu::always_inline]] inline Quad Reversed(Quad v)
+{
+  return Quad{v[3], v[2], v[1], v[0]};
 }
 
 // InnerProduct's sums s carried on from term m to its end, and its total.
@@ -319,14 +324,28 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
       for (int j = std::max(jFirst, i - K); j <= i; ++j)
         if (!entry(i, j, Sum(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j)))) return false;
   }
+  // L L' x = b, each sum in k's order; the products four at a time, subtracted one by one.
   for (int i = 0; i < n; ++i) {
     double s = b[i];
-    for (int k = std::max(0, i - K); k < i; ++k) s -= band[i * W + (i - k)] * b[k];
+    int k = std::max(0, i - K);
+    for (; k + 4 <= i; k += 4) {
+      // L(i, k + 3 - l) and b[k + 3 - l] in lane l.
+      const Quad p = LoadQuad(band + i * W + (i - k - 3)) * Reversed(LoadQuad(b + k));
+      s = (((s - p[3]) - p[2]) - p[1]) - p[0];
+    }
+    for (; k < i; ++k) s -= band[i * W + (i - k)] * b[k];
     b[i] = s / band[i * W];
   }
   for (int i = n - 1; i >= 0; --i) {
     double s = b[i];
-    for (int k = i + 1; k <= std::min(n - 1, i + K); ++k) s -= band[k * W + (k - i)] * b[k];
+    const int kEnd = std::min(n - 1, i + K);
+    int k = i + 1;
+    for (; k + 3 <= kEnd; k += 4) {
+      const double* l = band + k * W + (k - i);  // L(k + l, i) at l[l * (W + 1)]
+      const Quad p = Quad{l[0], l[W + 1], l[2 * (W + 1)], l[3 * (W + 1)]} * LoadQuad(b + k);
+      s = (((s - p[0]) - p[1]) - p[2]) - p[3];
+    }
+    for (; k <= kEnd; ++k) s -= band[k * W + (k - i)] * b[k];
     b[i] = s / band[i * W];
   }
   return true;
@@ -347,7 +366,6 @@ template void FilterOutputsIn<ProductsBuild::avx2>(const double*, const double*,
 template bool CholeskySolveIn<ProductsBuild::avx2>(double*, int, double, double*, ThinPivot, double);
 template bool BandedCholeskySolveIn<ProductsBuild::avx2>(double*, int, int, double, double*);
 #pragma GCC pop_options
-#pragma GCC diagnostic pop
 
 void LaggedProducts(const double* x, int n, int nLags, double* r)
 {
