@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -45,7 +46,44 @@ int Equations(int nLength, int K)
   return std::max(0, nLength - K);
 }
 
+// Rows 2 .. K of the normal matrix R (K by K, entry (i, j) at R[(i - 1) * K + j - 1], j >= i)
+// from row 1: each entry is its upper-left neighbour plus the products of the samples that enter
+// at each stretch's start less those that leave at its end (enter[s][j], leave[s][j] the samples
+// j back). Four columns at a time, in the solvers' AVX2 build where they have it.
+typedef double Quad __attribute__((vector_size(32)));
+
+template <ProductsBuild kBuild>
+void NormalRows(double* R, int K, const double* const enter[2], const double* const leave[2])
+{
+  for (int i = 2; i <= K; i++) {
+    double* row = R + (i - 1) * K;
+    const double* above = R + (i - 2) * K;
+    const double e0 = enter[0][i], l0 = leave[0][i], e1 = enter[1][i], l1 = leave[1][i];
+    int j = i;
+    for (; j + 3 <= K; j += 4) {
+      Quad a, E0, L0, E1, L1;
+      std::memcpy(&a, above + j - 2, sizeof a);
+      std::memcpy(&E0, enter[0] + j, sizeof E0);
+      std::memcpy(&L0, leave[0] + j, sizeof L0);
+      std::memcpy(&E1, enter[1] + j, sizeof E1);
+      std::memcpy(&L1, leave[1] + j, sizeof L1);
+      const Quad v = a + ((0.0 + (e0 * E0 - l0 * L0)) + (e1 * E1 - l1 * L1));
+      std::memcpy(row + j - 1, &v, sizeof v);
+    }
+    for (; j <= K; j++)
+      row[j - 1] = above[j - 2] +
+                   ((0.0 + (e0 * enter[0][j] - l0 * leave[0][j])) + (e1 * enter[1][j] - l1 * leave[1][j]));
+  }
+}
+
 }  // namespace
+
+template void NormalRows<ProductsBuild::generic>(double*, int, const double* const[2],
+                                                 const double* const[2]);
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template void NormalRows<ProductsBuild::avx2>(double*, int, const double* const[2], const double* const[2]);
+#pragma GCC pop_options
 
 size_t CRunInterpolator::WorkDoubles()
 {
@@ -219,11 +257,10 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
            (enter[1][i] * enter[1][j] - leave[1][i] * leave[1][j]);
   };
   for (int j = 1; j <= K; j++) R[j - 1] = (j == 1 ? c0 : r[j - 2]) + edges(1, j);
-  for (int i = 2; i <= K; i++) {
-    double* row = R + (i - 1) * K;
-    const double* above = R + (i - 2) * K;
-    for (int j = i; j <= K; j++) row[j - 1] = above[j - 2] + edges(i, j);
-  }
+  if (GetProductsBuild() == ProductsBuild::avx2)
+    NormalRows<ProductsBuild::avx2>(R, K, enter, leave);
+  else
+    NormalRows<ProductsBuild::generic>(R, K, enter, leave);
   // A light diagonal load keeps the system solvable over silence or a pure tone.
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];

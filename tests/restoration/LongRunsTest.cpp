@@ -3,6 +3,7 @@
 
 #include "LongRuns.h"
 #include "RestoreFixtures.h"
+#include "core/LeastSquares.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
 #include "restoration/RunInterpolator.h"
@@ -162,6 +163,38 @@ TEST(RunInterpolator, ARunInAQuietStretchIsWeighedAgainstTheQuiet)
   };
   EXPECT_LT(kept(64), 0.1);
   EXPECT_GT(kept(0), 0.1);
+}
+
+// The fill and the repair give the same samples, to the bit, in every build
+// of the solvers' sums of products: both the order 64 of the recorded runs
+// and orders that leave the fourth column of the band partly filled.
+TEST(RunInterpolator, EveryBuildFillsAndRepairsToTheBit)
+{
+  const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
+  ASSERT_GE(guitar.size(), 6000u);
+  WorkingInterpolator fill;
+  const struct {
+    int nBefore, nGap, nAfter;
+  } cases[] = {{512, 45, 512}, {512, 150, 512}, {70, 23, 300}, {40, 66, 41}};
+  const ProductsBuild best = GetProductsBuild();
+  for (const auto& c : cases) {
+    const int n = c.nBefore + c.nGap + c.nAfter;
+    std::vector<float> read(n);
+    for (int t = 0; t < n; t++) read[t] = guitar[4000 + t];
+    for (int i = 0; i < c.nGap; i++) read[c.nBefore + i] += (float)(i % 5 == 2 ? -2500.0 : 900.0);
+    std::vector<std::vector<float>> results;
+    for (const ProductsBuild build : {ProductsBuild::generic, ProductsBuild::avx2}) {
+      if (!SetProductsBuild(build)) continue;
+      std::vector<float> filled = read, repaired = read;
+      ASSERT_TRUE(fill.Fill(filled.data(), n, c.nBefore, c.nGap)) << c.nGap;
+      ASSERT_TRUE(fill.Repair(repaired.data(), n, c.nBefore, c.nGap)) << c.nGap;
+      results.push_back(filled);
+      results.push_back(repaired);
+    }
+    SetProductsBuild(best);
+    for (size_t k = 2; k < results.size(); k++)
+      EXPECT_EQ(results[k % 2], results[k]) << (k % 2 ? "repair" : "fill") << " of " << c.nGap;
+  }
 }
 
 // Noise bursts of 45 to 200 samples on a real guitar recording, DeClick at
