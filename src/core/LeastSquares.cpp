@@ -155,6 +155,16 @@ template <ProductsBuild kBuild>
 void FilterOutputsIn(const double* x, const double* b, int K, int t0, int t1, double* e)
 {
   int t = t0;
+  // Eight at a time share each coefficient.
+  for (; t + 7 <= t1; t += 8) {
+    Quad s0 = {}, s1 = {};
+    for (int k = 0; k <= K; ++k) {
+      s0 += b[k] * LoadQuad(x + t - k);
+      s1 += b[k] * LoadQuad(x + t + 4 - k);
+    }
+    __builtin_memcpy(e + t, &s0, sizeof s0);
+    __builtin_memcpy(e + t + 4, &s1, sizeof s1);
+  }
   for (; t + 3 <= t1; t += 4) {
     Quad s = {};
     for (int k = 0; k <= K; ++k) s += b[k] * LoadQuad(x + t - k);
