@@ -295,14 +295,25 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
       // Where all four reach column 0, as in the dense factorisation: column j's four sums have j
       // terms each, term m from column j - 1 - m, and past j's multiple of four come columns
       // j % 4 - 1 down to 0, the rows' first entries, kept in early[0 .. 2] (lane r for row i0 + r).
-      Quad early[3];
+      // The entries of the last four columns, e1 the last, come from the registers: a load of
+      // them would wait for their stores.
+      Quad early[3], e1 = {}, e2 = {}, e3 = {}, e4 = {};
       for (; jFirst < i0 && i0 + 3 <= K; ++jFirst) {
         const double* bj = band + jFirst * W + 1;
         double* a0 = band + i0 * W + (i0 - jFirst) + 1;  // row i0 + r's at a0 + r * (W + 1)
         double *a1 = a0 + W + 1, *a2 = a1 + W + 1, *a3 = a2 + W + 1;
         const int c = jFirst & 3, j0 = jFirst - c;
         Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        for (int m = 0; m < j0; m += 4) {
+        int m0 = 0;
+        if (j0 >= 4) {
+          const Quad bm = LoadQuad(bj);
+          s0 += Quad{e1[0], e2[0], e3[0], e4[0]} * bm;
+          s1 += Quad{e1[1], e2[1], e3[1], e4[1]} * bm;
+          s2 += Quad{e1[2], e2[2], e3[2], e4[2]} * bm;
+          s3 += Quad{e1[3], e2[3], e3[3], e4[3]} * bm;
+          m0 = 4;
+        }
+        for (int m = m0; m < j0; m += 4) {
           const Quad bm = LoadQuad(bj + m);
           s0 += LoadQuad(a0 + m) * bm;
           s1 += LoadQuad(a1 + m) * bm;
@@ -316,6 +327,7 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
         // As entry() makes them, for a column before the row.
         const Quad e = ((Quad{a0[-1], a1[-1], a2[-1], a3[-1]} + 0.0) - sums) / band[jFirst * W];
         if (jFirst < 3) early[jFirst] = e;
+        e4 = e3, e3 = e2, e2 = e1, e1 = e;
         a0[-1] = e[0], a1[-1] = e[1], a2[-1] = e[2], a3[-1] = e[3];
       }
       for (; jFirst < i0; ++jFirst) {
