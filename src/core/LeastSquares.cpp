@@ -281,10 +281,74 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
     }
     return true;
   };
+  // Where four rows from i0 on all reach column 0, as in the dense factorisation: column j's four
+  // sums have j terms each, term m from column j - 1 - m, and past j's multiple of four come
+  // columns j % 4 - 1 down to 0, the rows' first entries, kept in early[0 .. 2] (lane r for row
+  // i0 + r). The entries of the last four columns, e1 the last, come from the registers: a load of
+  // them would wait for their stores.
+  auto column = [&](int i0, int j, Quad* early, Quad& e1, Quad& e2, Quad& e3, Quad& e4)
+    __attribute__((always_inline))
+  {
+    const double* bj = band + j * W + 1;
+    double* a0 = band + i0 * W + (i0 - j) + 1;  // row i0 + r's at a0 + r * (W + 1)
+    double *a1 = a0 + W + 1, *a2 = a1 + W + 1, *a3 = a2 + W + 1;
+    const int c = j & 3, j0 = j - c;
+    Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    int m0 = 0;
+    if (j0 >= 4) {
+      const Quad bm = LoadQuad(bj);
+      s0 += Quad{e1[0], e2[0], e3[0], e4[0]} * bm;
+      s1 += Quad{e1[1], e2[1], e3[1], e4[1]} * bm;
+      s2 += Quad{e1[2], e2[2], e3[2], e4[2]} * bm;
+      s3 += Quad{e1[3], e2[3], e3[3], e4[3]} * bm;
+      m0 = 4;
+    }
+    for (int m = m0; m < j0; m += 4) {
+      const Quad bm = LoadQuad(bj + m);
+      s0 += LoadQuad(a0 + m) * bm;
+      s1 += LoadQuad(a1 + m) * bm;
+      s2 += LoadQuad(a2 + m) * bm;
+      s3 += LoadQuad(a3 + m) * bm;
+    }
+    Quad first = {s0[0], s1[0], s2[0], s3[0]};
+    for (int m = j0; m < j; ++m) first += early[j - 1 - m] * bj[m];
+    const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
+                      (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+    // As entry() makes them, for a column before the row.
+    const Quad e = ((Quad{a0[-1], a1[-1], a2[-1], a3[-1]} + 0.0) - sums) / band[j * W];
+    if (j < 3) early[j] = e;
+    e4 = e3, e3 = e2, e2 = e1, e1 = e;
+    a0[-1] = e[0], a1[-1] = e[1], a2[-1] = e[2], a3[-1] = e[3];
+  };
+  // The entries of rows i0 .. i0 + nRows - 1 from column jFirst on.
+  auto rest = [&](int i0, int nRows, int jFirst) {
+    for (int i = i0; i < i0 + nRows; ++i)
+      for (int j = std::max(jFirst, i - K); j <= i; ++j)
+        if (!entry(i, j, Sum(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j)))) return false;
+    return true;
+  };
   // Four rows at a time take the columns before the first of them that all four reach together.
   for (int i0 = 0; i0 < n; i0 += 4) {
     const int nRows = std::min(4, n - i0);
     int jFirst = std::max(0, i0 - K);
+    if (nRows == 4 && i0 + 3 <= K) {
+      // Two blocks of rows side by side where they can: the columns before the first block wait
+      // on none of its entries, and each block's chain of columns then overlaps the other's.
+      const bool bPair = i0 + 8 <= n && i0 + 7 <= K;
+      Quad early[3], e1 = {}, e2 = {}, e3 = {}, e4 = {};
+      Quad earlyNext[3], f1 = {}, f2 = {}, f3 = {}, f4 = {};
+      for (int j = 0; j < i0; ++j) {
+        column(i0, j, early, e1, e2, e3, e4);
+        if (bPair) column(i0 + 4, j, earlyNext, f1, f2, f3, f4);
+      }
+      if (!rest(i0, 4, i0)) return false;
+      if (bPair) {
+        for (int j = i0; j < i0 + 4; ++j) column(i0 + 4, j, earlyNext, f1, f2, f3, f4);
+        if (!rest(i0 + 4, 4, i0 + 4)) return false;
+        i0 += 4;
+      }
+      continue;
+    }
     if (nRows == 4) {
       // Row i0 + r reaches back to column i0 + r - K.
       for (; jFirst < i0 && jFirst < i0 + 3 - K; ++jFirst)
@@ -292,44 +356,6 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
           const int d = i - jFirst;
           entry(i, jFirst, Sum(band + i * W + d + 1, band + jFirst * W + 1, terms(i, jFirst)));
         }
-      // Where all four reach column 0, as in the dense factorisation: column j's four sums have j
-      // terms each, term m from column j - 1 - m, and past j's multiple of four come columns
-      // j % 4 - 1 down to 0, the rows' first entries, kept in early[0 .. 2] (lane r for row i0 + r).
-      // The entries of the last four columns, e1 the last, come from the registers: a load of
-      // them would wait for their stores.
-      Quad early[3], e1 = {}, e2 = {}, e3 = {}, e4 = {};
-      for (; jFirst < i0 && i0 + 3 <= K; ++jFirst) {
-        const double* bj = band + jFirst * W + 1;
-        double* a0 = band + i0 * W + (i0 - jFirst) + 1;  // row i0 + r's at a0 + r * (W + 1)
-        double *a1 = a0 + W + 1, *a2 = a1 + W + 1, *a3 = a2 + W + 1;
-        const int c = jFirst & 3, j0 = jFirst - c;
-        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        int m0 = 0;
-        if (j0 >= 4) {
-          const Quad bm = LoadQuad(bj);
-          s0 += Quad{e1[0], e2[0], e3[0], e4[0]} * bm;
-          s1 += Quad{e1[1], e2[1], e3[1], e4[1]} * bm;
-          s2 += Quad{e1[2], e2[2], e3[2], e4[2]} * bm;
-          s3 += Quad{e1[3], e2[3], e3[3], e4[3]} * bm;
-          m0 = 4;
-        }
-        for (int m = m0; m < j0; m += 4) {
-          const Quad bm = LoadQuad(bj + m);
-          s0 += LoadQuad(a0 + m) * bm;
-          s1 += LoadQuad(a1 + m) * bm;
-          s2 += LoadQuad(a2 + m) * bm;
-          s3 += LoadQuad(a3 + m) * bm;
-        }
-        Quad first = {s0[0], s1[0], s2[0], s3[0]};
-        for (int m = j0; m < jFirst; ++m) first += early[jFirst - 1 - m] * bj[m];
-        const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
-                          (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
-        // As entry() makes them, for a column before the row.
-        const Quad e = ((Quad{a0[-1], a1[-1], a2[-1], a3[-1]} + 0.0) - sums) / band[jFirst * W];
-        if (jFirst < 3) early[jFirst] = e;
-        e4 = e3, e3 = e2, e2 = e1, e1 = e;
-        a0[-1] = e[0], a1[-1] = e[1], a2[-1] = e[2], a3[-1] = e[3];
-      }
       for (; jFirst < i0; ++jFirst) {
         const double* rows[4];
         int counts[4];
@@ -342,9 +368,7 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
         for (int r = 0; r < 4; ++r) entry(i0 + r, jFirst, sums[r]);
       }
     }
-    for (int i = i0; i < i0 + nRows; ++i)
-      for (int j = std::max(jFirst, i - K); j <= i; ++j)
-        if (!entry(i, j, Sum(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j)))) return false;
+    if (!rest(i0, nRows, jFirst)) return false;
   }
   // L L' x = b, each sum in k's order; the products four at a time, subtracted one by one.
   for (int i = 0; i < n; ++i) {
