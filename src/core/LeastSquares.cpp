@@ -196,41 +196,60 @@ bool CholeskySolveIn(double* A, int n, double dLoad, double* b, ThinPivot thin, 
     }
     return true;
   };
-  // Four rows at a time take the columns before the first of them together.
-  for (int i0 = 0; i0 < n; i0 += 4) {
-    const int nRows = std::min(4, n - i0);
-    int jFirst = 0;
-    if (nRows == 4) {
-      // Lane r for row i0 + r: each column's four sums, and then its four entries, side by side.
-      // Column j's sums run four at a time up to j's multiple of four, c = j % 4 terms past it:
-      // the entries of the columns before j from that multiple on, kept in done[0 .. c - 1].
-      const double *a0 = A + i0 * n, *a1 = a0 + n, *a2 = a1 + n, *a3 = a2 + n;
-      Quad done[3];
-      for (; jFirst < i0; ++jFirst) {
-        const double* aj = A + jFirst * n;
-        const int c = jFirst & 3, j0 = jFirst - c;
-        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        for (int m = 0; m < j0; m += 4) {
-          const Quad bm = LoadQuad(aj + m);
-          s0 += LoadQuad(a0 + m) * bm;
-          s1 += LoadQuad(a1 + m) * bm;
-          s2 += LoadQuad(a2 + m) * bm;
-          s3 += LoadQuad(a3 + m) * bm;
-        }
-        Quad first = {s0[0], s1[0], s2[0], s3[0]};
-        for (int m = 0; m < c; ++m) first += done[m] * aj[j0 + m];
-        const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
-                          (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
-        // As entry() makes them, for a column before the row.
-        const Quad sub = (Quad{} + LoadQuad(aj + i0)) - sums;
-        const Quad e = aj[jFirst] == 0.0 ? Quad{} : sub / aj[jFirst];
-        if (c < 3) done[c] = e;
-        for (int r = 0; r < 4; ++r) A[(i0 + r) * n + jFirst] = e[r];
-      }
+  // Lane r for row i0 + r: each column's four sums, and then its four entries, side by side.
+  // Column j's sums run four at a time up to j's multiple of four, c = j % 4 terms past it: the
+  // entries of the columns before j from that multiple on, kept in done[0 .. c - 1].
+  auto column = [&](int i0, int j, Quad* done) __attribute__((always_inline))
+  {
+    const double *a0 = A + i0 * n, *a1 = a0 + n, *a2 = a1 + n, *a3 = a2 + n;
+    const double* aj = A + j * n;
+    const int c = j & 3, j0 = j - c;
+    Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int m = 0; m < j0; m += 4) {
+      const Quad bm = LoadQuad(aj + m);
+      s0 += LoadQuad(a0 + m) * bm;
+      s1 += LoadQuad(a1 + m) * bm;
+      s2 += LoadQuad(a2 + m) * bm;
+      s3 += LoadQuad(a3 + m) * bm;
     }
+    Quad first = {s0[0], s1[0], s2[0], s3[0]};
+    for (int m = 0; m < c; ++m) first += done[m] * aj[j0 + m];
+    const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
+                      (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+    // As entry() makes them, for a column before the row.
+    const Quad sub = (Quad{} + LoadQuad(aj + i0)) - sums;
+    const Quad e = aj[j] == 0.0 ? Quad{} : sub / aj[j];
+    if (c < 3) done[c] = e;
+    for (int r = 0; r < 4; ++r) A[(i0 + r) * n + j] = e[r];
+  };
+  // The entries of rows i0 .. i0 + nRows - 1 from column jFirst on.
+  auto rest = [&](int i0, int nRows, int jFirst) {
     for (int i = i0; i < i0 + nRows; ++i)
       for (int j = jFirst; j <= i; ++j)
         if (!entry(i, j, Sum(A + i * n, A + j * n, j))) return false;
+    return true;
+  };
+  // Four rows at a time take the columns before the first of them together; two blocks of rows
+  // side by side where they can: the columns before the first block wait on none of its entries,
+  // and each block's chain of columns then overlaps the other's.
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int nRows = std::min(4, n - i0);
+    if (nRows < 4) {
+      if (!rest(i0, nRows, 0)) return false;
+      continue;
+    }
+    const bool bPair = i0 + 8 <= n;
+    Quad done[3], doneNext[3];
+    for (int j = 0; j < i0; ++j) {
+      column(i0, j, done);
+      if (bPair) column(i0 + 4, j, doneNext);
+    }
+    if (!rest(i0, 4, i0)) return false;
+    if (bPair) {
+      for (int j = i0; j < i0 + 4; ++j) column(i0 + 4, j, doneNext);
+      if (!rest(i0 + 4, 4, i0 + 4)) return false;
+      i0 += 4;
+    }
   }
   // L L' x = b; forwards four rows at a time up to the first of them.
   for (int i0 = 0; i0 < n; i0 += 4) {
