@@ -389,17 +389,38 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
     }
     if (!rest(i0, nRows, jFirst)) return false;
   }
-  // L L' x = b, each sum in k's order; the products four at a time, subtracted one by one.
-  for (int i = 0; i < n; ++i) {
-    double s = b[i];
-    int k = std::max(0, i - K);
-    for (; k + 4 <= i; k += 4) {
-      // L(i, k + 3 - l) and b[k + 3 - l] in lane l.
-      const Quad p = LoadQuad(band + i * W + (i - k - 3)) * Reversed(LoadQuad(b + k));
-      s = (((s - p[3]) - p[2]) - p[1]) - p[0];
+  // L L' x = b, each sum in k's order. Forwards, four rows that all reach column 0 take the
+  // columns before the first of them side by side, in registers of their own: the four sums wait
+  // on none of the others. Elsewhere the products go four at a time, subtracted one by one.
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int nRows = std::min(4, n - i0);
+    double s[4] = {};
+    for (int r = 0; r < nRows; ++r) s[r] = b[i0 + r];
+    const bool bSideBySide = nRows == 4 && i0 + 3 <= K;
+    if (bSideBySide) {
+      const double* l0 = band + i0 * W + i0;  // L(i0 + r, k) at l0[r * (W + 1) - k]
+      const double *l1 = l0 + W + 1, *l2 = l1 + W + 1, *l3 = l2 + W + 1;
+      double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+      for (int k = 0; k < i0; ++k) {
+        s0 -= l0[-k] * b[k];
+        s1 -= l1[-k] * b[k];
+        s2 -= l2[-k] * b[k];
+        s3 -= l3[-k] * b[k];
+      }
+      s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
     }
-    for (; k < i; ++k) s -= band[i * W + (i - k)] * b[k];
-    b[i] = s / band[i * W];
+    for (int r = 0; r < nRows; ++r) {
+      const int i = i0 + r;
+      double v = s[r];
+      int k = bSideBySide ? i0 : std::max(0, i - K);
+      for (; k + 4 <= i; k += 4) {
+        // L(i, k + 3 - l) and b[k + 3 - l] in lane l.
+        const Quad p = LoadQuad(band + i * W + (i - k - 3)) * Reversed(LoadQuad(b + k));
+        v = (((v - p[3]) - p[2]) - p[1]) - p[0];
+      }
+      for (; k < i; ++k) v -= band[i * W + (i - k)] * b[k];
+      b[i] = v / band[i * W];
+    }
   }
   for (int i = n - 1; i >= 0; --i) {
     double s = b[i];
