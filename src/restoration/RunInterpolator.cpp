@@ -185,18 +185,21 @@ BOOL CRunInterpolator::Interpolate(const float* v, int nCount, int nGapStart, in
   K = OrderFor(nGapStart, nCount - g1);
   if (K == 0) return FALSE;
   double* x = m_pWork + W_X;
-  // The known samples about their mean; the gap at 0.
-  mean = 0.0;
-  for (int t = 0; t < nCount; t++)
-    if (t < nGapStart || t >= g1) mean += v[t];
-  mean /= nCount - nGap;
+  // The known samples about their mean; the gap at 0. The sums and bounds stay in locals, which
+  // no store to x can change.
+  double sum = 0.0;
+  for (int t = 0; t < nGapStart; t++) sum += v[t];
+  for (int t = g1; t < nCount; t++) sum += v[t];
+  const double mu = sum / (nCount - nGap);
+  mean = mu;
   double lo = 0.0, hi = 0.0;
   for (int t = 0; t < nCount; t++) {
-    x[t] = t < nGapStart || t >= g1 ? v[t] - mean : 0.0;
-    lo = std::min(lo, x[t]);
-    hi = std::max(hi, x[t]);
+    const double xt = t < nGapStart || t >= g1 ? v[t] - mu : 0.0;
+    x[t] = xt;
+    lo = std::min(lo, xt);
+    hi = std::max(hi, xt);
   }
-  const double margin = RANGE_MARGIN * (hi - lo);
+  const double margin = RANGE_MARGIN * (hi - lo), lower = lo - margin, upper = hi + margin;
   double* b = m_pWork + W_B;
   double* u = m_pWork + W_RHS;
   // A model near its stability bound can swing between the sides far past
@@ -207,7 +210,7 @@ BOOL CRunInterpolator::Interpolate(const float* v, int nCount, int nGapStart, in
     if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
       return FALSE;
     BOOL bInside = TRUE;
-    for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lo - margin && u[i] <= hi + margin;
+    for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lower && u[i] <= upper;
     if (bInside) break;
   }
   return TRUE;
