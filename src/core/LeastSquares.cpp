@@ -88,6 +88,29 @@ typedef double Quad __attribute__((vector_size(32)));
   return FinishProduct(Quad{}, a, b, 0, n);
 }
 
+// Adds the products of rows a0 .. a3 with b, terms m0 to n - 1 (both multiples of four), to their
+// four-lane partial sums s0 .. s3: InnerProduct's sums for four rows side by side.
+[[gnu::always_inline]] inline void AddFourProducts(const double* a0, const double* a1, const double* a2,
+                                                   const double* a3, const double* b, int m0, int n, Quad& s0,
+                                                   Quad& s1, Quad& s2, Quad& s3)
+{
+  for (int m = m0; m < n; m += 4) {
+    const Quad bm = LoadQuad(b + m);
+    s0 += LoadQuad(a0 + m) * bm;
+    s1 += LoadQuad(a1 + m) * bm;
+    s2 += LoadQuad(a2 + m) * bm;
+    s3 += LoadQuad(a3 + m) * bm;
+  }
+}
+
+// The four rows' totals from their partial sums, lane 0 of each already carried on in first, added
+// in InnerProduct's order.
+[[gnu::always_inline]] inline Quad FourTotals(Quad first, Quad s0, Quad s1, Quad s2, Quad s3)
+{
+  return (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
+         (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+}
+
 // The inner products of a[r] with b over n[r] terms, r < 4, each summed exactly as InnerProduct
 // sums it; side by side, the four wait on no addition of another.
 [[gnu::always_inline]] inline void FourInnerProducts(const double* const a[4], const double* b,
@@ -96,13 +119,7 @@ typedef double Quad __attribute__((vector_size(32)));
   const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
   const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
   Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-  for (int m = 0; m < nCommon; m += 4) {
-    const Quad bm = LoadQuad(b + m);
-    s0 += LoadQuad(a0 + m) * bm;
-    s1 += LoadQuad(a1 + m) * bm;
-    s2 += LoadQuad(a2 + m) * bm;
-    s3 += LoadQuad(a3 + m) * bm;
-  }
+  AddFourProducts(a0, a1, a2, a3, b, 0, nCommon, s0, s1, s2, s3);
   out[0] = FinishProduct(s0, a0, b, nCommon, n[0]);
   out[1] = FinishProduct(s1, a1, b, nCommon, n[1]);
   out[2] = FinishProduct(s2, a2, b, nCommon, n[2]);
@@ -205,17 +222,10 @@ bool CholeskySolveIn(double* A, int n, double dLoad, double* b, ThinPivot thin, 
     const double* aj = A + j * n;
     const int c = j & 3, j0 = j - c;
     Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    for (int m = 0; m < j0; m += 4) {
-      const Quad bm = LoadQuad(aj + m);
-      s0 += LoadQuad(a0 + m) * bm;
-      s1 += LoadQuad(a1 + m) * bm;
-      s2 += LoadQuad(a2 + m) * bm;
-      s3 += LoadQuad(a3 + m) * bm;
-    }
+    AddFourProducts(a0, a1, a2, a3, aj, 0, j0, s0, s1, s2, s3);
     Quad first = {s0[0], s1[0], s2[0], s3[0]};
     for (int m = 0; m < c; ++m) first += done[m] * aj[j0 + m];
-    const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
-                      (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+    const Quad sums = FourTotals(first, s0, s1, s2, s3);
     // As entry() makes them, for a column before the row.
     const Quad sub = (Quad{} + LoadQuad(aj + i0)) - sums;
     const Quad e = aj[j] == 0.0 ? Quad{} : sub / aj[j];
@@ -322,17 +332,10 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
       s3 += Quad{e1[3], e2[3], e3[3], e4[3]} * bm;
       m0 = 4;
     }
-    for (int m = m0; m < j0; m += 4) {
-      const Quad bm = LoadQuad(bj + m);
-      s0 += LoadQuad(a0 + m) * bm;
-      s1 += LoadQuad(a1 + m) * bm;
-      s2 += LoadQuad(a2 + m) * bm;
-      s3 += LoadQuad(a3 + m) * bm;
-    }
+    AddFourProducts(a0, a1, a2, a3, bj, m0, j0, s0, s1, s2, s3);
     Quad first = {s0[0], s1[0], s2[0], s3[0]};
     for (int m = j0; m < j; ++m) first += early[j - 1 - m] * bj[m];
-    const Quad sums = (first + Quad{s0[1], s1[1], s2[1], s3[1]}) +
-                      (Quad{s0[2], s1[2], s2[2], s3[2]} + Quad{s0[3], s1[3], s2[3], s3[3]});
+    const Quad sums = FourTotals(first, s0, s1, s2, s3);
     // As entry() makes them, for a column before the row.
     const Quad e = ((Quad{a0[-1], a1[-1], a2[-1], a3[-1]} + 0.0) - sums) / band[j * W];
     if (j < 3) early[j] = e;

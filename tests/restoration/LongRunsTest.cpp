@@ -93,6 +93,11 @@ std::vector<double> TextbookFill(const std::vector<double>& x, int g0, int nGap,
   return u;
 }
 
+// Known samples before a gap, its length and the known samples after it.
+struct GapCase {
+  int nBefore, nGap, nAfter;
+};
+
 // A run interpolator with a work area of its own.
 struct WorkingInterpolator : CRunInterpolator {
   std::vector<double> work = std::vector<double>(WorkDoubles());
@@ -108,9 +113,7 @@ TEST(RunInterpolator, EqualsTheTextbookFill)
   const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
   ASSERT_GE(guitar.size(), 6000u);
   WorkingInterpolator fill;
-  const struct {
-    int nBefore, nGap, nAfter;
-  } cases[] = {{200, 120, 200}, {512, 300, 512}, {70, 60, 300}, {400, 1, 400}};
+  const GapCase cases[] = {{200, 120, 200}, {512, 300, 512}, {70, 60, 300}, {400, 1, 400}};
   for (const auto& c : cases) {
     const int n = c.nBefore + c.nGap + c.nAfter;
     std::vector<float> v(n);
@@ -173,9 +176,7 @@ TEST(RunInterpolator, EveryBuildFillsAndRepairsToTheBit)
   const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
   ASSERT_GE(guitar.size(), 6000u);
   WorkingInterpolator fill;
-  const struct {
-    int nBefore, nGap, nAfter;
-  } cases[] = {{512, 45, 512}, {512, 150, 512}, {70, 23, 300}, {40, 66, 41}};
+  const GapCase cases[] = {{512, 45, 512}, {512, 150, 512}, {70, 23, 300}, {40, 66, 41}};
   const ProductsBuild best = GetProductsBuild();
   for (const auto& c : cases) {
     const int n = c.nBefore + c.nGap + c.nAfter;
