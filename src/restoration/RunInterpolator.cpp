@@ -50,7 +50,7 @@ int Equations(int nLength, int K)
 // from row 1: each entry is its upper-left neighbour plus the products of the samples that enter
 // at each stretch's start less those that leave at its end (enter[s][j], leave[s][j] the samples
 // j back). Four columns at a time, in the solvers' AVX2 build where they have it.
-typedef double Quad __attribute__((vector_size(32)));
+typedef double FourLanes __attribute__((vector_size(32)));
 
 template <ProductsBuild kBuild>
 void NormalRows(double* R, int K, const double* const enter[2], const double* const leave[2])
@@ -61,13 +61,13 @@ void NormalRows(double* R, int K, const double* const enter[2], const double* co
     const double e0 = enter[0][i], l0 = leave[0][i], e1 = enter[1][i], l1 = leave[1][i];
     int j = i;
     for (; j + 3 <= K; j += 4) {
-      Quad a, E0, L0, E1, L1;
+      FourLanes a, E0, L0, E1, L1;
       std::memcpy(&a, above + j - 2, sizeof a);
       std::memcpy(&E0, enter[0] + j, sizeof E0);
       std::memcpy(&L0, leave[0] + j, sizeof L0);
       std::memcpy(&E1, enter[1] + j, sizeof E1);
       std::memcpy(&L1, leave[1] + j, sizeof L1);
-      const Quad v = a + ((0.0 + (e0 * E0 - l0 * L0)) + (e1 * E1 - l1 * L1));
+      const FourLanes v = a + ((0.0 + (e0 * E0 - l0 * L0)) + (e1 * E1 - l1 * L1));
       std::memcpy(row + j - 1, &v, sizeof v);
     }
     for (; j <= K; j++)
