@@ -12,6 +12,7 @@
 #include "platform/user/Dialog.h"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,7 +131,11 @@ class CDialogScript {
     HWND hTop = ::GetAncestor(hDlg, GA_ROOT);
     if (!hTop) hTop = hDlg;
     // As a user, only on the window in front: not while a box or a progress dialog of its own is up.
-    if (!::IsWindowEnabled(hTop) || ::GetActiveWindow() != hTop) return;
+    if (!::IsWindowEnabled(hTop) || ::GetActiveWindow() != hTop) {
+      if (::IsWindowEnabled(hTop)) s->BringToFront(hTop);
+      return;
+    }
+    s->m_bBehind = false;
     if (step.ready && !step.ready()) return;
     s->m_bActing = TRUE;
     ++s->m_nDone;
@@ -139,7 +144,30 @@ class CDialogScript {
     s->m_bActing = FALSE;
   }
 
+  // A dialog that takes input but has stayed behind another window for two seconds is clicked on
+  // its caption, as a user would; said on the error output, for the window that took its place
+  // may show a fault.
+  void BringToFront(HWND hTop)
+  {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_bBehind) {
+      m_bBehind = true;
+      m_behindSince = now;
+      return;
+    }
+    if (now - m_behindSince < std::chrono::seconds(2)) return;
+    std::fprintf(stderr,
+                 "dialog script: dialog %d has been behind window %p for 2 s; its caption is clicked\n",
+                 OrvaDialogTemplateId(hTop), (void*)::GetActiveWindow());
+    RECT rc;
+    ::GetWindowRect(hTop, &rc);
+    OrvaClick((rc.left + rc.right) / 2, rc.top + 8);
+    m_behindSince = now;
+  }
+
   std::vector<Step> m_steps;
+  bool m_bBehind = false;
+  std::chrono::steady_clock::time_point m_behindSince;
   std::vector<int> m_seen;
   size_t m_nDone = 0;
   BOOL m_bActing = FALSE;
