@@ -444,6 +444,7 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
 
 // Each body in either build; the AVX2 one runs the same operations in the same order, four lanes to
 // a register.
+namespace {
 template void LaggedProductsIn<ProductsBuild::generic>(const double*, int, int, double*);
 template void FilterOutputsIn<ProductsBuild::generic>(const double*, const double*, int, int, int, double*);
 template bool CholeskySolveIn<ProductsBuild::generic>(double*, int, double, double*, ThinPivot, double);
@@ -455,6 +456,7 @@ template void FilterOutputsIn<ProductsBuild::avx2>(const double*, const double*,
 template bool CholeskySolveIn<ProductsBuild::avx2>(double*, int, double, double*, ThinPivot, double);
 template bool BandedCholeskySolveIn<ProductsBuild::avx2>(double*, int, int, double, double*);
 #pragma GCC pop_options
+}  // namespace
 
 void LaggedProducts(const double* x, int n, int nLags, double* r)
 {

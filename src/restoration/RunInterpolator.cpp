@@ -76,14 +76,14 @@ void NormalRows(double* R, int K, const double* const enter[2], const double* co
   }
 }
 
-}  // namespace
-
 template void NormalRows<ProductsBuild::generic>(double*, int, const double* const[2],
                                                  const double* const[2]);
 #pragma GCC push_options
 #pragma GCC target("avx2")
 template void NormalRows<ProductsBuild::avx2>(double*, int, const double* const[2], const double* const[2]);
 #pragma GCC pop_options
+
+}  // namespace
 
 size_t CRunInterpolator::WorkDoubles()
 {
