@@ -325,7 +325,7 @@ class CRestoreCore {
   float FillMove(int A, float& fPeak);
   int SamplesAfter(float* v, int nCount);
   static double Roughness(const float* v, int n);
-  static double RoughnessAboutMean(float* v, int n);
+  double RunRoughness(int pFirst, int nCount) const;
   double SideRoughness(int A);
   BOOL StartsVoice(int A);
   void KeepSource(int A);

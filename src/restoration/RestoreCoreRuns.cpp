@@ -85,12 +85,8 @@ void CRestoreCore::PlanBurst(LONG n)
     nLast = nEnd;
     bNoiseAfter = TRUE;
   }
-  float vAlarm[N], vAfter[BURST_AFTER];
-  for (int p = nFirst; p <= 0; p++) vAlarm[p - nFirst] = level(p);
-  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = level(p);
-  const double fRough = RoughnessAboutMean(vAlarm, k);
-  if (fRough < BURST_NOISE ||
-      (!bNoiseAfter && fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER)))
+  const double fRough = RunRoughness(nFirst, k);
+  if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * RunRoughness(pAfter, BURST_AFTER)))
     return;
   nLast += BURST_TAIL;
   if (!FillRun(n, nFirst, nLast, RunFill::burst)) return;
@@ -111,13 +107,9 @@ void CRestoreCore::PlanBurst(LONG n)
 BOOL CRestoreCore::RepairLongAlarm(LONG n, int A)
 {
   const int nFirst = -(P + A), nLast = -(P + 1), pAfter = nLast + 1;
-  float vAlarm[N], vAfter[BURST_AFTER];
-  for (int p = nFirst; p <= nLast; p++) vAlarm[p - nFirst] = RunSample(p) - m_fLevel;
-  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = RunSample(p) - m_fLevel;
-  const double fRough = RoughnessAboutMean(vAlarm, A);
+  const double fRough = RunRoughness(nFirst, A);
   if (fRough < BURST_NOISE) return FALSE;
-  if (!NoiseAgainstAfter(nFirst, nLast, pAfter) &&
-      fRough < BURST_ROUGH * RoughnessAboutMean(vAfter, BURST_AFTER))
+  if (!NoiseAgainstAfter(nFirst, nLast, pAfter) && fRough < BURST_ROUGH * RunRoughness(pAfter, BURST_AFTER))
     return FALSE;
   if (!FillRun(n, nFirst - P, nLast, RunFill::burst)) return FALSE;
   for (int i = P + 1; i <= 2 * P + A; i++) m_x[i] = LevelFree(i);
@@ -125,10 +117,15 @@ BOOL CRestoreCore::RepairLongAlarm(LONG n, int A)
   return TRUE;
 }
 
-// Roughness of v[0 .. n - 1] about its own mean: a burst over a loud slow
-// swing is as rough as over silence. v is changed.
-double CRestoreCore::RoughnessAboutMean(float* v, int n)
+// The roughness of the nCount samples from position pFirst (less the level)
+// about their own mean: a burst over a loud slow swing is as rough as over
+// silence.
+double CRestoreCore::RunRoughness(int pFirst, int nCount) const
 {
+  static_assert(int(N) <= int(BURST_AFTER), "an alarm fits the buffer");
+  float v[BURST_AFTER];
+  const int n = std::min<int>(nCount, BURST_AFTER);
+  for (int t = 0; t < n; t++) v[t] = RunSample(pFirst + t) - m_fLevel;
   double mean = 0.0;
   for (int t = 0; t < n; t++) mean += v[t];
   mean /= n;

@@ -132,7 +132,10 @@ class CDialogScript {
     if (!hTop) hTop = hDlg;
     // As a user, only on the window in front: not while a box or a progress dialog of its own is up.
     if (!::IsWindowEnabled(hTop) || ::GetActiveWindow() != hTop) {
-      if (::IsWindowEnabled(hTop)) s->BringToFront(hTop);
+      if (::IsWindowEnabled(hTop))
+        s->BringToFront(hTop);
+      else
+        s->m_bBehind = false;  // a box of its own is up: the two seconds start again after it
       return;
     }
     s->m_bBehind = false;
