@@ -59,8 +59,6 @@ BOOL CRestoreCore::Allocate()
       m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
       m_candPos[h] = c.Take<SHORT>(HALF + 1);
     }
-    m_mergedSign = c.Take<SHORT>(FRAME);
-    m_mergedTime = c.Take<SHORT>(FRAME);
     m_timePos = c.Take<SHORT>(FRAME);
     m_timeNeg = c.Take<SHORT>(FRAME);
     m_line = c.Take<signed char>(LINE);
