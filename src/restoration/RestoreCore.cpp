@@ -308,9 +308,9 @@ void CRestoreCore::StepBack(LONG n, float s)
   m_rings->alarm[m_ai] = flags;
 
   if (m_L > P + 1) {
-    int nUnknown = 0;
-    for (int k = 0; k <= P; k++) nUnknown += m_rings->alarm[(m_ai - k) & SMASK] & ALARM_UNKNOWN;
-    if (nUnknown == 0 || m_L == N - 2) CloseAlarm(n);
+    WORD any = 0;
+    for (int k = 0; k <= P; k++) any |= m_rings->alarm[(m_ai - k) & SMASK];
+    if (!(any & ALARM_UNKNOWN) || m_L == N - 2) CloseAlarm(n);
   }
 
   if (m_L == P + 1 || n + 1 == m_nLoopEnd) {
