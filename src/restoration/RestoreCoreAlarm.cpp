@@ -328,17 +328,12 @@ BOOL CRestoreCore::IsSmooth(int A)
   // The alarm's samples lie at kOldest - (P + A) .. kOldest - (P + 1); a
   // second difference that touches one of them is the alarm's.
   const int first = kOldest - (P + A) - 1, last = kOldest - (P + 1) + 1;
+  // A state of at most N - 2 entries keeps both ends inside 1 .. n - 2.
   double inside = 0.0, around = 0.0;
-  int nInside = 0, nAround = 0;
-  for (int t = 1; t + 1 < n; t++) {
-    if (t >= first && t <= last) {
-      inside += sq[t];
-      nInside++;
-    } else {
-      around += sq[t];
-      nAround++;
-    }
-  }
+  for (int t = 1; t < first; t++) around += sq[t];
+  for (int t = first; t <= last; t++) inside += sq[t];
+  for (int t = last + 1; t < n - 1; t++) around += sq[t];
+  const int nInside = last - first + 1, nAround = n - 2 - nInside;
   if (inside / nInside <= SMOOTH_FACTOR * around / nAround) return TRUE;
   // A slow swing: rough only in proportion to its own size.
   double sum = 0.0;
