@@ -168,7 +168,7 @@ BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
   // The samples less the mean of BURST_AFTER from pAfter: those, and the
   // run's last BURST_QUIET (a longer run may hold the end of an earlier note,
   // which the model of the next one does not foresee) with the P after them.
-  double after[BURST_AFTER], last[BURST_QUIET + P];
+  double after[BURST_AFTER], last[int(BURST_QUIET) + P];
   double mean = 0.0;
   for (int i = 0; i < BURST_AFTER; i++) {
     after[i] = RunSample(pAfter + i);
@@ -186,7 +186,7 @@ BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
     return e * e;
   };
   double side = 0.0, run = 0.0;
-  for (int i = 0; i < BURST_AFTER - P; i++) side += square(after + i);
+  for (int i = 0; i < int(BURST_AFTER) - P; i++) side += square(after + i);
   for (int i = 0; i <= nLast - pFrom; i++) run += square(last + i);
   side /= BURST_AFTER - P;
   run /= nLast - pFrom + 1;
