@@ -59,8 +59,6 @@ BOOL CRestoreCore::Allocate()
       m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
       m_candPos[h] = c.Take<SHORT>(HALF + 1);
     }
-    m_mergedSign = c.Take<SHORT>(FRAME);
-    m_mergedTime = c.Take<SHORT>(FRAME);
     m_timePos = c.Take<SHORT>(FRAME);
     m_timeNeg = c.Take<SHORT>(FRAME);
     m_line = c.Take<signed char>(LINE);
@@ -310,9 +308,9 @@ void CRestoreCore::StepBack(LONG n, float s)
   m_rings->alarm[m_ai] = flags;
 
   if (m_L > P + 1) {
-    int nUnknown = 0;
-    for (int k = 0; k <= P; k++) nUnknown += m_rings->alarm[(m_ai - k) & SMASK] & ALARM_UNKNOWN;
-    if (nUnknown == 0 || m_L == N - 2) CloseAlarm(n);
+    WORD any = 0;
+    for (int k = 0; k <= P; k++) any |= m_rings->alarm[(m_ai - k) & SMASK];
+    if (!(any & ALARM_UNKNOWN) || m_L == N - 2) CloseAlarm(n);
   }
 
   if (m_L == P + 1 || n + 1 == m_nLoopEnd) {

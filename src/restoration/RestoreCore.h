@@ -268,7 +268,7 @@ class CRestoreCore {
   float GetForgetting() const { return m_fLambda; }
   float GetLevel() const { return m_fLevel; }
   // Test hook (after Allocate): pairs candidates at frame positions pPos
-  // (0 .. FRAME - 1, in time order) with signs pSign as the pulse analysis
+  // (0 .. FRAME - 1, rising) with signs pSign (+1 or -1) as the pulse analysis
   // does at the end of a frame, and copies the frame's flags to pFlags.
   void PairCandidates(const SHORT* pPos, const SHORT* pSign, int nCount, WORD* pFlags);
   int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
@@ -437,10 +437,8 @@ class CRestoreCore {
   SHORT* m_candSign[2] = {};  // 512 each
   SHORT* m_candPos[2] = {};
   int m_nCand[2] = {};
-  SHORT* m_mergedSign = nullptr;  // 1024: the frame's candidates in time order
-  SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
-  SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
-  SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
+  SHORT* m_timePos = nullptr;     // 1024: the frame's positive candidates' times
+  SHORT* m_timeNeg = nullptr;     // 1024: the negative ones
   signed char* m_line = nullptr;  // LINE: sign by time, zero between calls
   WORD* m_frameFlags = nullptr;   // 1024
   BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags

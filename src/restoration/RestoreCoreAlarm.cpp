@@ -259,6 +259,53 @@ double CRestoreCore::QuietBefore(int A)
   return Power(P + A + 1, nLast) - mean * mean;
 }
 
+namespace {
+
+// Calls f(p, n) on the stretches of a ring of nMask + 1 entries that hold
+// its n entries from index i on: the ring wraps once at most.
+template <typename F>
+void ForRingStretches(const float* ring, int nMask, int i, int n, F f)
+{
+  const int a = i & nMask, n1 = std::min(n, nMask + 1 - a);
+  f(ring + a, n1);
+  f(ring, n - n1);
+}
+
+typedef float v2sf __attribute__((vector_size(8)));
+typedef double v2df __attribute__((vector_size(16)));
+
+// sq[t] for t = 1 .. n - 2: the square of the second difference
+// (double)v[t + 1] - 2.0 * v[t] + v[t - 1], two at a time.
+void SecondDifferenceSquares(const float* v, int n, double* sq)
+{
+  double w[int(CRestoreCore::N) + 2 * int(CRestoreCore::SMOOTH_REACH)];
+  auto load = [](const double* p) {
+    v2df x;
+    std::memcpy(&x, p, sizeof(x));
+    return x;
+  };
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    v2sf x;
+    std::memcpy(&x, v + i, sizeof(x));
+    const v2df y = __builtin_convertvector(x, v2df);
+    std::memcpy(w + i, &y, sizeof(y));
+  }
+  for (; i < n; i++) w[i] = v[i];
+  int t = 1;
+  for (; t + 2 < n; t += 2) {
+    const v2df d = load(w + t + 1) - 2.0 * load(w + t) + load(w + t - 1);
+    const v2df d2 = d * d;
+    std::memcpy(sq + t, &d2, sizeof(d2));
+  }
+  for (; t + 1 < n; t++) {
+    const double d = w[t + 1] - 2.0 * w[t] + w[t - 1];
+    sq[t] = d * d;
+  }
+}
+
+}  // namespace
+
 // A detected alarm whose samples are no rougher than the signal around them,
 // or whose roughness is small beside their own variance, is no click: a click
 // is a sharp disturbance, while a smooth, loud swing that the model did not
@@ -269,24 +316,24 @@ BOOL CRestoreCore::IsSmooth(int A)
 {
   float v[int(N) + int(SMOOTH_REACH) + P + 1];
   int n = 0;
+  auto copy = [&](const float* p, int nCount) {
+    std::memcpy(v + n, p, sizeof(float) * nCount);
+    n += nCount;
+  };
   const int kOldest = std::min<int>(SMASK, P + A + SMOOTH_REACH);
-  for (int k = kOldest; k >= 0; k--) v[n++] = m_rings->proc[(m_pi - k) & SMASK];
-  for (int j = 1; j <= SMOOTH_REACH; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK];
+  ForRingStretches(m_rings->proc, SMASK, m_pi - kOldest, kOldest + 1, copy);
+  ForRingStretches(m_rings->look, RMASK, m_li + 2, SMOOTH_REACH, copy);
+  double sq[int(N) + int(SMOOTH_REACH) + P + 1];
+  SecondDifferenceSquares(v, n, sq);
   // The alarm's samples lie at kOldest - (P + A) .. kOldest - (P + 1); a
   // second difference that touches one of them is the alarm's.
   const int first = kOldest - (P + A) - 1, last = kOldest - (P + 1) + 1;
+  // A state of at most N - 2 entries keeps both ends inside 1 .. n - 2.
   double inside = 0.0, around = 0.0;
-  int nInside = 0, nAround = 0;
-  for (int t = 1; t + 1 < n; t++) {
-    const double d = (double)v[t + 1] - 2.0 * v[t] + v[t - 1];
-    if (t >= first && t <= last) {
-      inside += d * d;
-      nInside++;
-    } else {
-      around += d * d;
-      nAround++;
-    }
-  }
+  for (int t = 1; t < first; t++) around += sq[t];
+  for (int t = first; t <= last; t++) inside += sq[t];
+  for (int t = last + 1; t < n - 1; t++) around += sq[t];
+  const int nInside = last - first + 1, nAround = n - 2 - nInside;
   if (inside / nInside <= SMOOTH_FACTOR * around / nAround) return TRUE;
   // A slow swing: rough only in proportion to its own size.
   double sum = 0.0;
@@ -303,14 +350,27 @@ BOOL CRestoreCore::IsSmooth(int A)
 // there would only make the loud passage quieter.
 BOOL CRestoreCore::IsOverload(int A)
 {
+  v4si top = {}, bottom = {};
   BOOL bTop = FALSE, bBottom = FALSE;
-  auto take = [&](float v) {
-    bTop |= v >= 32767.0f;
-    bBottom |= v <= -32768.0f;
+  auto take = [&](const float* p, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const v4sf v = Load4(p + i);
+      top |= v >= Splat4(32767.0f);
+      bottom |= v <= Splat4(-32768.0f);
+    }
+    for (; i < n; i++) {
+      bTop |= p[i] >= 32767.0f;
+      bBottom |= p[i] <= -32768.0f;
+    }
   };
-  for (int k = std::min<int>(SMASK, P + A + SMOOTH_REACH); k >= 0; k--)
-    take(m_rings->proc[(m_pi - k) & SMASK]);
-  for (int j = 1; j <= SMOOTH_REACH; j++) take(m_rings->look[(m_li + 1 + j) & RMASK]);
+  const int kOldest = std::min<int>(SMASK, P + A + SMOOTH_REACH);
+  ForRingStretches(m_rings->proc, SMASK, m_pi - kOldest, kOldest + 1, take);
+  ForRingStretches(m_rings->look, RMASK, m_li + 2, SMOOTH_REACH, take);
+  for (int k = 0; k < 4; k++) {
+    bTop |= top[k] != 0;
+    bBottom |= bottom[k] != 0;
+  }
   return bTop && bBottom;
 }
 

@@ -97,12 +97,13 @@ void CRestoreCore::PredictState(int L)
     PredictRows(c, m_a, r0, n1);
     PredictRows(c, m_a, 0, L - n1);
   }
+  // The new row 0: column 0 is c[3], column j the old column j - 1.
   float t[P];
-  for (int k = 0; k < P; k++) t[k] = Pr(base + k, m_o);
+  for (int k = 0; k < P; k++) t[k] = c[3][(r0 + k) & SMASK];
   float v = 0.0f;
   for (int j = 0; j < P; j++) v += m_a[j] * t[j];
-  Pr(m_o, m_o) = v + 1.0f;
-  for (int j = 1; j < P; j++) Pr(m_o, m_o + j) = t[j - 1];
+  c[3][m_o] = v + 1.0f;
+  for (int j = 1; j < P; j++) c[j - 1][m_o] = t[j - 1];
   m_g = v + 1.0f + m_fR;
 }
 
@@ -114,23 +115,42 @@ void CRestoreCore::UpdateCovariance(int L)
   const float invG = 1.0f / m_g;
   const int o = m_o;
   float* const c[P] = {&Pr(0, o), &Pr(0, o + 1), &Pr(0, o + 2), &Pr(0, o + 3)};
-  int rows[P];
-  float h[P], k[P];
-  for (int i = 0; i < P; i++) {
-    rows[i] = (o + i) & SMASK;
-    h[i] = c[0][rows[i]];
-    k[i] = h[i] * invG;
-    m_K[i] = k[i];
-  }
+  if (o <= N - P) {
+    // The first P rows side by side: column j takes the products of lanes
+    // k[min(i, j)] and h[max(i, j)].
+    const v4sf h = Load4(c[0] + o), k = h * invG;
+    Store4(m_K, k);
+    Store4(c[0] + o, Load4(c[0] + o) - Shuffle4<0, 0, 0, 0>(k, k) * h);
+    Store4(c[1] + o, Load4(c[1] + o) - Shuffle4<0, 1, 1, 1>(k, k) * Shuffle4<1, 1, 2, 3>(h, h));
+    Store4(c[2] + o, Load4(c[2] + o) - Shuffle4<0, 1, 2, 2>(k, k) * Shuffle4<2, 2, 2, 3>(h, h));
+    Store4(c[3] + o, Load4(c[3] + o) - k * Shuffle4<3, 3, 3, 3>(h, h));
+  } else {
+    int rows[P];
+    float h[P], k[P];
+    for (int i = 0; i < P; i++) {
+      rows[i] = (o + i) & SMASK;
+      h[i] = c[0][rows[i]];
+      k[i] = h[i] * invG;
+      m_K[i] = k[i];
+    }
 #pragma GCC unroll 4
-  for (int i = 0; i < P; i++) {
+    for (int i = 0; i < P; i++) {
 #pragma GCC unroll 4
-    for (int j = 0; j < P; j++) c[j][rows[i]] -= k[std::min(i, j)] * h[std::max(i, j)];
+      for (int j = 0; j < P; j++) c[j][rows[i]] -= k[std::min(i, j)] * h[std::max(i, j)];
+    }
   }
   const int r0 = (o + P) & SMASK, n = L - P;
   const int n1 = std::min(n, N - r0);
-  UpdateRows(c, m_K + P, m_K, invG, r0, n1);
-  UpdateRows(c, m_K + P + n1, m_K, invG, 0, n - n1);
+  if (L <= N - 4) {
+    // Whole vectors, as in PredictState: the rows past the state's end, or
+    // past the ring's end into the columns' spill, are never read, and the
+    // gains past a stretch's end are written again or never read.
+    UpdateRowsV(c, m_K + P, m_K, invG, r0, r0 + ((n1 + 3) & ~3));
+    UpdateRowsV(c, m_K + P + n1, m_K, invG, 0, (n - n1 + 3) & ~3);
+  } else {
+    UpdateRows(c, m_K + P, m_K, invG, r0, n1);
+    UpdateRows(c, m_K + P + n1, m_K, invG, 0, n - n1);
+  }
 }
 
 // The state and the covariance at the first index of an alarm (P + 2 rows).

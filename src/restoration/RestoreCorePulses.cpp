@@ -196,6 +196,94 @@ template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Bytes32, Shorts16, Bytes
 #pragma GCC pop_options
 #endif
 
+// Bitsets of a frame's times, bit t in word t / 64, with zero words on
+// either side for shifts by up to 511 bits.
+enum {
+  FRAME_WORDS = CRestoreCore::FRAME / 64,
+  SPARE_WORDS = 8,
+  SPAN_WORDS = SPARE_WORDS + FRAME_WORDS + SPARE_WORDS
+};
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Flags both candidates of the first MAX_PAIRS equal-sign pairs, by the
+// earlier one's time, at every distance whose sum in hist reaches
+// MIN_PULSES: a candidate has at most one partner at a distance. bits: the
+// candidates' times by sign; flags: the flagged times, or-ed in.
+template <int kIsa>
+void FlagPairs(const uint64_t (*bits)[SPAN_WORDS], const SHORT* hist, uint64_t* flags)
+{
+  auto load = [](const uint64_t* p) {
+    Words4 x;
+    std::memcpy(&x, p, sizeof(x));
+    return x;
+  };
+  uint64_t pairs[SPAN_WORDS] = {};
+  auto flagPairs = [&](int d) {
+    // Bit t of set & (set >> d) is a pair at t and t + d; shifts by 64 are
+    // undefined, so the word next to the shifted one moves in two steps.
+    const int q = d >> 6, r = d & 63;
+    Words4 count = {};
+    for (int w = SPARE_WORDS; w < SPARE_WORDS + FRAME_WORDS; w += 4) {
+      Words4 m = {};
+      for (int s = 0; s < 2; s++) {
+        const uint64_t* const b = bits[s] + w;
+        m |= load(b) & ((load(b + q) >> r) | ((load(b + q + 1) << 1) << (63 - r)));
+      }
+      std::memcpy(pairs + w, &m, sizeof(m));
+      // The bits of m by byte.
+      m = m - ((m >> 1) & 0x5555555555555555u);
+      m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+      count += (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    }
+    // At most 32 a byte and 256 a lane.
+    count = (count & 0x00FF00FF00FF00FFu) + ((count >> 8) & 0x00FF00FF00FF00FFu);
+    count += count >> 16;
+    count += count >> 32;
+    if ((int)((count[0] + count[1] + count[2] + count[3]) & 0xFFFF) > CRestoreCore::MAX_PAIRS) {
+      int n = 0;
+      for (int w = SPARE_WORDS; w < SPARE_WORDS + FRAME_WORDS; w++) {
+        uint64_t keep = 0;
+        for (uint64_t x = pairs[w]; x != 0 && n < CRestoreCore::MAX_PAIRS; x &= x - 1, n++) keep |= x & -x;
+        pairs[w] = keep;
+      }
+    }
+    // Both ends: the pairs and the pairs d later.
+    for (int w = 0; w < FRAME_WORDS; w += 4) {
+      const uint64_t* const p = pairs + SPARE_WORDS + w;
+      const Words4 f = load(flags + w) | load(p) | (load(p - q) << r) | ((load(p - q - 1) >> 1) >> (63 - r));
+      std::memcpy(flags + w, &f, sizeof(f));
+    }
+  };
+  // The sums outside MIN_PERIOD .. MAX_PERIOD are zero.
+#if ORVA_RESTORE_SSE
+  const __m128i minus = _mm_set1_epi16(CRestoreCore::MIN_PULSES - 1);
+  for (int d0 = 48; d0 < 48 + 256; d0 += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hist + d0));
+    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi16(v, minus)) & 0x5555u;
+    for (; mask != 0; mask &= mask - 1) flagPairs(d0 + __builtin_ctz(mask) / 2);
+  }
+#else
+  for (int d = CRestoreCore::MIN_PERIOD; d <= CRestoreCore::MAX_PERIOD; d++) {
+    if (hist[d] >= CRestoreCore::MIN_PULSES) flagPairs(d);
+  }
+#endif
+}
+#pragma GCC diagnostic pop
+
+template void FlagPairs<CRestoreCore::ISA_GENERIC>(const uint64_t (*)[SPAN_WORDS], const SHORT*, uint64_t*);
+#if ORVA_RESTORE_ISA_BUILDS
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template void FlagPairs<CRestoreCore::ISA_AVX2>(const uint64_t (*)[SPAN_WORDS], const SHORT*, uint64_t*);
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw")
+template void FlagPairs<CRestoreCore::ISA_AVX512>(const uint64_t (*)[SPAN_WORDS], const SHORT*, uint64_t*);
+#pragma GCC pop_options
+#endif
+
 }  // namespace
 
 void CRestoreCore::BuildPeriodHistogram()
@@ -205,12 +293,10 @@ void CRestoreCore::BuildPeriodHistogram()
   const int first = m_j == HALF - 1 ? 1 : 0;
   const int fs = (m_j + 1) & (FRAME - 1);
   signed char* const line = m_line;
-  SHORT* const time = m_mergedTime;
-  SHORT* const sign = m_mergedSign;
   // In locals: the byte stores into the line may alias any member.
   SHORT* const timePos = m_timePos;
   SHORT* const timeNeg = m_timeNeg;
-  int nMerged = 0, nPos = 0, nNeg = 0;
+  int nPos = 0, nNeg = 0;
   for (int h : {first, 1 - first}) {
     const SHORT* const candPos = m_candPos[h];
     const SHORT* const candSign = m_candSign[h];
@@ -218,15 +304,12 @@ void CRestoreCore::BuildPeriodHistogram()
     for (int i = 0; i < nCand; i++) {
       const SHORT t = (SHORT)((candPos[i] - fs) & (FRAME - 1));
       const SHORT si = candSign[i];
-      time[nMerged] = t;
-      sign[nMerged] = si;
       line[t] = (signed char)si;
       // Signs are random: both lists take the time, one keeps it.
       timePos[nPos] = t;
       timeNeg[nNeg] = t;
       nPos += si > 0;
       nNeg += si <= 0;
-      nMerged++;
     }
   }
   m_nCand[first] = 0;
@@ -257,39 +340,34 @@ void CRestoreCore::BuildPeriodHistogram()
         AccumulatePairs<ISA_GENERIC, Bytes16, Shorts8, Bytes8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
       break;
   }
-  // A distance with MIN_PULSES or more flags both candidates of its first
-  // MAX_PAIRS equal-sign pairs, by the earlier one's time: a candidate has
-  // at most one partner at a distance.
-  // Pairs are few and fall at random: each candidate's time is written to
-  // the list of pairs, which keeps it if its partner is there.
-  auto flagPairs = [&](int d) {
-    SHORT pairs[FRAME + 1];
-    int nPairs = 0;
-    for (int i = 0; i < nMerged; i++) {
-      const int t = time[i];
-      pairs[nPairs] = (SHORT)t;
-      nPairs += line[t + d] == sign[i];
-    }
-    nPairs = std::min<int>(nPairs, MAX_PAIRS);
-    for (int k = 0; k < nPairs; k++) {
-      const int t = pairs[k];
-      m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
-      m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
-    }
-    if (nPairs > 0) m_bFrameFlagged = TRUE;
-  };
-  // The sums outside MIN_PERIOD .. MAX_PERIOD are zero.
-#if ORVA_RESTORE_SSE
-  const __m128i minus = _mm_set1_epi16(MIN_PULSES - 1);
-  for (int d0 = 48; bAny && d0 < 48 + 256; d0 += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hist + d0));
-    unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi16(v, minus)) & 0x5555u;
-    for (; mask != 0; mask &= mask - 1) flagPairs(d0 + __builtin_ctz(mask) / 2);
-  }
-#else
-  for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
-    if (hist[d] >= MIN_PULSES) flagPairs(d);
-  }
+  // The flags of equal-sign pairs at the distances with MIN_PULSES or more,
+  // from the candidates' times by sign as bitsets.
+  if (bAny) {
+    uint64_t bits[2][SPAN_WORDS] = {}, flags[FRAME_WORDS] = {};
+    for (int i = 0; i < nPos; i++)
+      bits[0][SPARE_WORDS + (timePos[i] >> 6)] |= uint64_t(1) << (timePos[i] & 63);
+    for (int i = 0; i < nNeg; i++)
+      bits[1][SPARE_WORDS + (timeNeg[i] >> 6)] |= uint64_t(1) << (timeNeg[i] & 63);
+    switch (Isa()) {
+#if ORVA_RESTORE_ISA_BUILDS
+      case ISA_AVX512:
+        FlagPairs<ISA_AVX512>(bits, hist, flags);
+        break;
+      case ISA_AVX2:
+        FlagPairs<ISA_AVX2>(bits, hist, flags);
+        break;
 #endif
-  for (int i = 0; i < nMerged; i++) line[time[i]] = 0;
+      default:
+        FlagPairs<ISA_GENERIC>(bits, hist, flags);
+        break;
+    }
+    for (int w = 0; w < FRAME_WORDS; w++) {
+      for (uint64_t x = flags[w]; x != 0; x &= x - 1) {
+        m_frameFlags[(fs + w * 64 + __builtin_ctzll(x)) & (FRAME - 1)] = 1;
+        m_bFrameFlagged = TRUE;
+      }
+    }
+  }
+  for (int i = 0; i < nPos; i++) line[timePos[i]] = 0;
+  for (int i = 0; i < nNeg; i++) line[timeNeg[i]] = 0;
 }

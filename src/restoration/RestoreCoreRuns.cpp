@@ -165,22 +165,29 @@ int CRestoreCore::RoughEnd(int nFirst, int nLast, int pBefore) const
 BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
 {
   float v[BURST_FIT], a[P];
+  // The samples less the mean of BURST_AFTER from pAfter: those, and the
+  // run's last BURST_QUIET (a longer run may hold the end of an earlier note,
+  // which the model of the next one does not foresee) with the P after them.
+  double after[BURST_AFTER], last[int(BURST_QUIET) + P];
   double mean = 0.0;
-  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) mean += RunSample(p);
+  for (int i = 0; i < BURST_AFTER; i++) {
+    after[i] = RunSample(pAfter + i);
+    mean += after[i];
+  }
   mean /= BURST_AFTER;
-  auto at = [&](int p) { return (double)RunSample(p) - mean; };
+  for (int i = 0; i < BURST_AFTER; i++) after[i] -= mean;
+  const int pFrom = std::max(nFirst, nLast - BURST_QUIET + 1);
+  for (int i = 0; i <= nLast + P - pFrom; i++) last[i] = (double)RunSample(pFrom + i) - mean;
   // The lattice over BURST_FIT samples from pAfter, backwards in time.
-  for (int i = 0; i < BURST_FIT; i++) v[i] = (float)at(pAfter + BURST_FIT - 1 - i);
+  for (int i = 0; i < BURST_FIT; i++) v[i] = (float)after[BURST_FIT - 1 - i];
   EstimateAR4(v, a);
-  auto error = [&](int p) {
-    return at(p) - (a[0] * at(p + 1) + a[1] * at(p + 2) + a[2] * at(p + 3) + a[3] * at(p + 4));
+  auto square = [&](const double* x) {
+    const double e = x[0] - (a[0] * x[1] + a[1] * x[2] + a[2] * x[3] + a[3] * x[4]);
+    return e * e;
   };
   double side = 0.0, run = 0.0;
-  for (int p = pAfter; p < pAfter + BURST_AFTER - P; p++) side += error(p) * error(p);
-  // The run's last BURST_QUIET samples: a longer run may hold the end of an
-  // earlier note, which the model of the next one does not foresee.
-  const int pFrom = std::max(nFirst, nLast - BURST_QUIET + 1);
-  for (int p = pFrom; p <= nLast; p++) run += error(p) * error(p);
+  for (int i = 0; i < int(BURST_AFTER) - P; i++) side += square(after + i);
+  for (int i = 0; i <= nLast - pFrom; i++) run += square(last + i);
   side /= BURST_AFTER - P;
   run /= nLast - pFrom + 1;
   return run > BURST_BACK * std::max(side, 1.0);

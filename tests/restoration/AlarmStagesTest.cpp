@@ -663,6 +663,19 @@ TEST(AlarmStages, PulsePairingStoresFortyPairsADistance)
     }
     cases.push_back(c);
   }
+  // Forty or thirty-nine pairs 200 apart among 0 .. 473, then the pair 800,
+  // 1000, which has no other partner: the 41st pair is not stored, the 40th
+  // is.
+  for (const int nEarly : {40, 39}) {
+    Case c{nEarly == 40 ? "41 pairs at 200" : "40 pairs at 200", {}, {}};
+    for (int t : {0, 200, 800, 1000})
+      for (int k = 0; k < (t < 800 ? nEarly : 1); k++) c.pos.push_back((SHORT)(t + 7 * k));
+    std::sort(c.pos.begin(), c.pos.end());
+    c.sign.assign(c.pos.size(), 1);
+    const std::vector<WORD> ref = PairFlags(c.pos, c.sign);
+    ASSERT_EQ(nEarly == 40 ? 0 : 1, ref[1000]) << c.name;
+    cases.push_back(c);
+  }
 
   const std::vector<WORD> evenRef = PairFlags(even.pos, even.sign);
   ASSERT_EQ(1, evenRef[690]);
