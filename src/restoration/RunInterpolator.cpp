@@ -30,14 +30,14 @@ enum : size_t {
   W_END = W_RHS0 + CRunInterpolator::MAX_GAP
 };
 
-// The entries of a lower band of n rows and half-bandwidth K that hold the
-// matrix (row i from its diagonal to column i - K or 0), from one work area
-// to another.
+// The entries of a lower band of n columns and half-bandwidth K that hold the
+// matrix (column j from its diagonal to row j + K or n - 1), from one work
+// area to another.
 void CopyBand(const double* from, int n, int K, double* to)
 {
   const int W = K + 1;
-  for (int i = 0; i < n; i++)
-    std::copy(from + (size_t)i * W, from + (size_t)i * W + std::min(i, K) + 1, to + (size_t)i * W);
+  for (int j = 0; j < n; j++)
+    std::copy(from + (size_t)j * W, from + (size_t)j * W + std::min(K, n - 1 - j) + 1, to + (size_t)j * W);
 }
 
 // Equations of order K within a known stretch of nLength samples.
@@ -286,7 +286,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   // The errors of those windows with the gap at 0.
   double* e = m_pWork + W_ERR;
   FilterOutputs(x, b, K, tFirst, tLast, e);
-  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d]; where
+  // The system's lower band: entry (i, i - d) at band[(i - d) * (K + 1) + d]; where
   // every window of the pair lies within tFirst .. tLast it is the filter's
   // autocorrelation at lag d.
   double* band = m_pWork + W_BAND;
@@ -326,12 +326,12 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
       if (pi >= tFirst && pj + K <= tLast) {
-        band[i * W + d] = acf[d];
+        band[(i - d) * W + d] = acf[d];
         continue;
       }
       double m = 0.0;
       for (int t = std::max(pi, tFirst); t <= std::min(pj + K, tLast); t++) m += b[t - pi] * b[t - pj];
-      band[i * W + d] = m;
+      band[(i - d) * W + d] = m;
     }
   }
   // The system before its factorisation, for the weighted solutions.
