@@ -68,12 +68,6 @@ typedef double Quad __attribute__((vector_size(32)));
   return v;
 }
 
-// The lanes of v in reverse order.
-[[gnu::always_inline]] inline Quad Reversed(Quad v)
-{
-  return Quad{v[3], v[2], v[1], v[0]};
-}
-
 // InnerProduct's sums s carried on from term m to its end, and its total.
 [[gnu::always_inline]] inline double FinishProduct(Quad s, const double* a, const double* b, int m, int n)
 {
