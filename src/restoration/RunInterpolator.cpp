@@ -268,9 +268,11 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
   const double load = 1e-12 * trace / K + 1e-12;
-  // The normal equations R a = r, a into b[1 ..].
+  // The normal equations R a = r, a into b[1 ..], solved as a band as wide as R: row i's entries
+  // from its diagonal on, moved to the row's start, are column i's from the diagonal down.
+  for (int i = 1; i < K; i++) std::copy(R + i * K + i, R + (i + 1) * K, R + i * K);
   std::copy(r, r + K, b + 1);
-  if (!CholeskySolve(R, K, load, b + 1)) return FALSE;
+  if (!BandedCholeskySolve(R, K, K - 1, load, b + 1)) return FALSE;
   b[0] = 1.0;
   for (int i = 1; i <= K; i++) b[i] = -b[i];
   return TRUE;
