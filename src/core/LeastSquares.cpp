@@ -68,12 +68,6 @@ typedef double Quad __attribute__((vector_size(32)));
   return v;
 }
 
-// The lanes of v in reverse order.
-[[gnu::always_inline]] inline Quad Reversed(Quad v)
-{
-  return Quad{v[3], v[2], v[1], v[0]};
-}
-
 // InnerProduct's sums s carried on from term m to its end, and its total.
 [[gnu::always_inline]] inline double FinishProduct(Quad s, const double* a, const double* b, int m, int n)
 {
@@ -292,150 +286,145 @@ bool CholeskySolveIn(double* A, int n, double dLoad, double* b, ThinPivot thin, 
   return true;
 }
 
+// Subtracts the products of kSrc sources from rows d0 .. d1 - 1 of a column, col[d] less src[c][d]
+// times e[c] for c = 0, 1, ... in turn: eight or four rows at a time, each row's operations as a row
+// alone has them.
+template <int kSrc>
+[[gnu::always_inline]] inline void SubtractProductsOf(double* col, const double* const* src, const double* e,
+                                                      int d0, int d1)
+{
+  // In locals: the stores into the column may alias any memory.
+  const double* p[kSrc];
+  double f[kSrc];
+  for (int c = 0; c < kSrc; ++c) p[c] = src[c], f[c] = e[c];
+  int d = d0;
+  for (; d + 8 <= d1; d += 8) {
+    Quad v = LoadQuad(col + d), w = LoadQuad(col + d + 4);
+    for (int c = 0; c < kSrc; ++c) {
+      v -= LoadQuad(p[c] + d) * f[c];
+      w -= LoadQuad(p[c] + d + 4) * f[c];
+    }
+    __builtin_memcpy(col + d, &v, sizeof v);
+    __builtin_memcpy(col + d + 4, &w, sizeof w);
+  }
+  for (; d + 4 <= d1; d += 4) {
+    Quad v = LoadQuad(col + d);
+    for (int c = 0; c < kSrc; ++c) v -= LoadQuad(p[c] + d) * f[c];
+    __builtin_memcpy(col + d, &v, sizeof v);
+  }
+  for (; d < d1; ++d) {
+    double v = col[d];
+    for (int c = 0; c < kSrc; ++c) v -= p[c][d] * f[c];
+    col[d] = v;
+  }
+}
+
+[[gnu::always_inline]] inline void SubtractProducts(double* col, const double* const* src, const double* e,
+                                                    int nSrc, int d0, int d1)
+{
+  switch (nSrc) {
+    case 4:
+      return SubtractProductsOf<4>(col, src, e, d0, d1);
+    case 3:
+      return SubtractProductsOf<3>(col, src, e, d0, d1);
+    case 2:
+      return SubtractProductsOf<2>(col, src, e, d0, d1);
+    default:
+      return SubtractProductsOf<1>(col, src, e, d0, d1);
+  }
+}
+
 template <ProductsBuild kBuild>
 bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
 {
   const int W = K + 1;
-  // Entry (i, j) from the sum over k < j of L(i, k) L(j, k), both within the band, k from j - 1
-  // down: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
-  auto terms = [&](int i, int j) { return j - std::max(0, i - K); };
-  auto entry = [&](int i, int j, double dSum) {
-    const int d = i - j;
-    const double s = band[i * W + d] + (d == 0 ? dLoad : 0.0) - dSum;
-    if (d == 0) {
-      if (!(s > 0.0)) return false;
-      band[i * W] = std::sqrt(s);
-    } else {
-      band[i * W + d] = s / band[j * W];
-    }
-    return true;
-  };
-  // Where four rows from i0 on all reach column 0, as in the dense factorisation: column j's four
-  // sums have j terms each, term m from column j - 1 - m, and past j's multiple of four come
-  // columns j % 4 - 1 down to 0, the rows' first entries, kept in early[0 .. 2] (lane r for row
-  // i0 + r). The entries of the last four columns, e1 the last, come from the registers: a load of
-  // them would wait for their stores.
-  auto column = [&](int i0, int j, Quad* early, Quad& e1, Quad& e2, Quad& e3, Quad& e4)
-    __attribute__((always_inline))
-  {
-    const double* bj = band + j * W + 1;
-    double* a0 = band + i0 * W + (i0 - j) + 1;  // row i0 + r's at a0 + r * (W + 1)
-    double *a1 = a0 + W + 1, *a2 = a1 + W + 1, *a3 = a2 + W + 1;
-    const int c = j & 3, j0 = j - c;
-    Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    int m0 = 0;
-    if (j0 >= 4) {
-      const Quad bm = LoadQuad(bj);
-      s0 += Quad{e1[0], e2[0], e3[0], e4[0]} * bm;
-      s1 += Quad{e1[1], e2[1], e3[1], e4[1]} * bm;
-      s2 += Quad{e1[2], e2[2], e3[2], e4[2]} * bm;
-      s3 += Quad{e1[3], e2[3], e3[3], e4[3]} * bm;
-      m0 = 4;
-    }
-    AddFourProducts(a0, a1, a2, a3, bj, m0, j0, s0, s1, s2, s3);
-    Quad first = {s0[0], s1[0], s2[0], s3[0]};
-    for (int m = j0; m < j; ++m) first += early[j - 1 - m] * bj[m];
-    const Quad sums = FourTotals(first, s0, s1, s2, s3);
-    // As entry() makes them, for a column before the row.
-    const Quad e = ((Quad{a0[-1], a1[-1], a2[-1], a3[-1]} + 0.0) - sums) / band[j * W];
-    if (j < 3) early[j] = e;
-    e4 = e3, e3 = e2, e2 = e1, e1 = e;
-    a0[-1] = e[0], a1[-1] = e[1], a2[-1] = e[2], a3[-1] = e[3];
-  };
-  // The entries of rows i0 .. i0 + nRows - 1 from column jFirst on.
-  auto rest = [&](int i0, int nRows, int jFirst) {
-    for (int i = i0; i < i0 + nRows; ++i)
-      for (int j = std::max(jFirst, i - K); j <= i; ++j)
-        if (!entry(i, j, Sum(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j)))) return false;
-    return true;
-  };
-  // Four rows at a time take the columns before the first of them that all four reach together.
-  for (int i0 = 0; i0 < n; i0 += 4) {
-    const int nRows = std::min(4, n - i0);
-    int jFirst = std::max(0, i0 - K);
-    if (nRows == 4 && i0 + 3 <= K) {
-      // Two blocks of rows side by side where they can: the columns before the first block wait
-      // on none of its entries, and each block's chain of columns then overlaps the other's.
-      const bool bPair = i0 + 8 <= n && i0 + 7 <= K;
-      Quad early[3], e1 = {}, e2 = {}, e3 = {}, e4 = {};
-      Quad earlyNext[3], f1 = {}, f2 = {}, f3 = {}, f4 = {};
-      for (int j = 0; j < i0; ++j) {
-        column(i0, j, early, e1, e2, e3, e4);
-        if (bPair) column(i0 + 4, j, earlyNext, f1, f2, f3, f4);
+  // Column j's entries (j + d, j) at band[j * W + d], d = 0 .. last(j).
+  auto last = [&](int j) { return std::min(K, n - 1 - j); };
+  for (int j = 0; j < n; ++j) band[j * W] += dLoad;
+  // Four columns at a time: each column is scaled by its pivot and at once subtracted from the
+  // block's later columns; then the block's columns together from every later column they reach.
+  // Entry (i, j) so loses the products of columns 0, 1, ... in turn.
+  for (int j0 = 0; j0 < n; j0 += 4) {
+    const int nb = std::min(4, n - j0);
+    for (int c = 0; c < nb; ++c) {
+      const int j = j0 + c;
+      double* const col = band + j * W;
+      if (!(col[0] > 0.0)) return false;
+      col[0] = std::sqrt(col[0]);
+      const double r = 1.0 / col[0];
+      const int m = last(j);
+      int d = 1;
+      for (; d + 4 <= m + 1; d += 4) {
+        const Quad v = LoadQuad(col + d) * r;
+        __builtin_memcpy(col + d, &v, sizeof v);
       }
-      if (!rest(i0, 4, i0)) return false;
-      if (bPair) {
-        for (int j = i0; j < i0 + 4; ++j) column(i0 + 4, j, earlyNext, f1, f2, f3, f4);
-        if (!rest(i0 + 4, 4, i0 + 4)) return false;
-        i0 += 4;
+      for (; d <= m; ++d) col[d] *= r;
+      for (int t = j + 1; t < j0 + nb && t - j <= m; ++t) {
+        const double* const src = col + (t - j);
+        const double e = src[0];
+        SubtractProducts(band + t * W, &src, &e, 1, 0, m - (t - j) + 1);
       }
-      continue;
     }
-    if (nRows == 4) {
-      // Row i0 + r reaches back to column i0 + r - K.
-      for (; jFirst < i0 && jFirst < i0 + 3 - K; ++jFirst)
-        for (int i = std::max(i0, jFirst); i <= std::min(i0 + 3, jFirst + K); ++i) {
-          const int d = i - jFirst;
-          entry(i, jFirst, Sum(band + i * W + d + 1, band + jFirst * W + 1, terms(i, jFirst)));
+    // The later columns. Where all four reach a column t, their entries at its rows come at
+    // s[c][0 ..], one row on for each column on, and source c reaches reach0 + c rows (but no
+    // further than the matrix).
+    int t = j0 + nb;
+    if (nb == 4) {
+      const double* s0 = band + j0 * W + 4;
+      const double* s1 = band + (j0 + 1) * W + 3;
+      const double* s2 = band + (j0 + 2) * W + 2;
+      const double* s3 = band + (j0 + 3) * W + 1;
+      for (; t < n && t - j0 <= K; ++t, ++s0, ++s1, ++s2, ++s3) {
+        double* const col = band + t * W;
+        const double e0 = s0[0], e1 = s1[0], e2 = s2[0], e3 = s3[0];
+        const int nRows = n - t, reach0 = std::min(nRows, K - (t - j0) + 1);
+        int d = 0;
+        for (; d + 4 <= reach0; d += 4) {
+          const Quad v =
+            (((LoadQuad(col + d) - LoadQuad(s0 + d) * e0) - LoadQuad(s1 + d) * e1) - LoadQuad(s2 + d) * e2) -
+            LoadQuad(s3 + d) * e3;
+          __builtin_memcpy(col + d, &v, sizeof v);
         }
-      for (; jFirst < i0; ++jFirst) {
-        const double* rows[4];
-        int counts[4];
-        for (int r = 0; r < 4; ++r) {
-          rows[r] = band + (i0 + r) * W + (i0 + r - jFirst) + 1;
-          counts[r] = terms(i0 + r, jFirst);
+        for (; d < reach0; ++d) col[d] = (((col[d] - s0[d] * e0) - s1[d] * e1) - s2[d] * e2) - s3[d] * e3;
+        // Past source 0's reach, the others' in turn.
+        for (; d < nRows && d < reach0 + 3; ++d) {
+          double v = col[d];
+          if (d < reach0 + 1) v -= s1[d] * e1;
+          if (d < reach0 + 2) v -= s2[d] * e2;
+          v -= s3[d] * e3;
+          col[d] = v;
         }
-        double sums[4];
-        FourInnerProducts(rows, band + jFirst * W + 1, counts, sums);
-        for (int r = 0; r < 4; ++r) entry(i0 + r, jFirst, sums[r]);
       }
     }
-    if (!rest(i0, nRows, jFirst)) return false;
+    // Elsewhere column t takes sources j0 + c from cFirst on; source c reaches its rows below
+    // reach[c], which rises with c.
+    for (; t < n && t <= j0 + nb - 1 + K; ++t) {
+      const int cFirst = std::max(0, t - K - j0);
+      const double* src[4];
+      double e[4];
+      int reach[4];
+      for (int c = cFirst; c < nb; ++c) {
+        const int s = j0 + c;
+        src[c - cFirst] = band + s * W + (t - s);
+        e[c - cFirst] = src[c - cFirst][0];
+        reach[c - cFirst] = last(s) - (t - s) + 1;
+      }
+      double* const col = band + t * W;
+      const int nSrc = nb - cFirst;
+      for (int k = 0, d0 = 0; k < nSrc; d0 = reach[k], ++k)
+        SubtractProducts(col, src + k, e + k, nSrc - k, d0, reach[k]);
+    }
   }
-  // L L' x = b, each sum in k's order. Forwards, four rows that all reach column 0 take the
-  // columns before the first of them side by side, in registers of their own: the four sums wait
-  // on none of the others. Elsewhere the products go four at a time, subtracted one by one.
-  for (int i0 = 0; i0 < n; i0 += 4) {
-    const int nRows = std::min(4, n - i0);
-    double s[4] = {};
-    for (int r = 0; r < nRows; ++r) s[r] = b[i0 + r];
-    const bool bSideBySide = nRows == 4 && i0 + 3 <= K;
-    if (bSideBySide) {
-      const double* l0 = band + i0 * W + i0;  // L(i0 + r, k) at l0[r * (W + 1) - k]
-      const double *l1 = l0 + W + 1, *l2 = l1 + W + 1, *l3 = l2 + W + 1;
-      double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-      for (int k = 0; k < i0; ++k) {
-        s0 -= l0[-k] * b[k];
-        s1 -= l1[-k] * b[k];
-        s2 -= l2[-k] * b[k];
-        s3 -= l3[-k] * b[k];
-      }
-      s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
-    }
-    for (int r = 0; r < nRows; ++r) {
-      const int i = i0 + r;
-      double v = s[r];
-      int k = bSideBySide ? i0 : std::max(0, i - K);
-      for (; k + 4 <= i; k += 4) {
-        // L(i, k + 3 - l) and b[k + 3 - l] in lane l.
-        const Quad p = LoadQuad(band + i * W + (i - k - 3)) * Reversed(LoadQuad(b + k));
-        v = (((v - p[3]) - p[2]) - p[1]) - p[0];
-      }
-      for (; k < i; ++k) v -= band[i * W + (i - k)] * b[k];
-      b[i] = v / band[i * W];
-    }
+  // L y = b, then L' x = y.
+  for (int j = 0; j < n; ++j) {
+    const double* const col = band + j * W;
+    b[j] /= col[0];
+    const double* const src = col + 1;
+    SubtractProducts(b + j + 1, &src, &b[j], 1, 0, last(j));
   }
   for (int i = n - 1; i >= 0; --i) {
-    double s = b[i];
-    const int kEnd = std::min(n - 1, i + K);
-    int k = i + 1;
-    for (; k + 3 <= kEnd; k += 4) {
-      const double* l = band + k * W + (k - i);  // L(k + l, i) at l[l * (W + 1)]
-      const Quad p = Quad{l[0], l[W + 1], l[2 * (W + 1)], l[3 * (W + 1)]} * LoadQuad(b + k);
-      s = (((s - p[0]) - p[1]) - p[2]) - p[3];
-    }
-    for (; k <= kEnd; ++k) s -= band[k * W + (k - i)] * b[k];
-    b[i] = s / band[i * W];
+    const double* const col = band + i * W;
+    b[i] = (b[i] - Sum(col + 1, b + i + 1, last(i))) / col[0];
   }
   return true;
 }

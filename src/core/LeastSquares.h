@@ -44,8 +44,8 @@ enum class ThinPivot { fail, leaveOut };
 bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin = ThinPivot::fail,
                    double dThin = 0.0);
 
-// The same for a symmetric band matrix of half-bandwidth K: entry (i, i - d), d = 0 .. K, at
-// band[i * (K + 1) + d] (entries before row 0 unused), overwritten with the factor.
+// The same for a symmetric band matrix of half-bandwidth K: entry (j + d, j), d = 0 .. K, at
+// band[j * (K + 1) + d] (entries past row n - 1 unused), overwritten with the factor.
 bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b);
 
 // The median of the values (reordered), the mean of the middle two for an even count, 0 for

@@ -30,14 +30,14 @@ enum : size_t {
   W_END = W_RHS0 + CRunInterpolator::MAX_GAP
 };
 
-// The entries of a lower band of n rows and half-bandwidth K that hold the
-// matrix (row i from its diagonal to column i - K or 0), from one work area
-// to another.
+// The entries of a lower band of n columns and half-bandwidth K that hold the
+// matrix (column j from its diagonal to row j + K or n - 1), from one work
+// area to another.
 void CopyBand(const double* from, int n, int K, double* to)
 {
   const int W = K + 1;
-  for (int i = 0; i < n; i++)
-    std::copy(from + (size_t)i * W, from + (size_t)i * W + std::min(i, K) + 1, to + (size_t)i * W);
+  for (int j = 0; j < n; j++)
+    std::copy(from + (size_t)j * W, from + (size_t)j * W + std::min(K, n - 1 - j) + 1, to + (size_t)j * W);
 }
 
 // Equations of order K within a known stretch of nLength samples.
@@ -268,9 +268,11 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
   const double load = 1e-12 * trace / K + 1e-12;
-  // The normal equations R a = r, a into b[1 ..].
+  // The normal equations R a = r, a into b[1 ..], solved as a band as wide as R: row i's entries
+  // from its diagonal on, moved to the row's start, are column i's from the diagonal down.
+  for (int i = 1; i < K; i++) std::copy(R + i * K + i, R + (i + 1) * K, R + i * K);
   std::copy(r, r + K, b + 1);
-  if (!CholeskySolve(R, K, load, b + 1)) return FALSE;
+  if (!BandedCholeskySolve(R, K, K - 1, load, b + 1)) return FALSE;
   b[0] = 1.0;
   for (int i = 1; i <= K; i++) b[i] = -b[i];
   return TRUE;
@@ -286,7 +288,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   // The errors of those windows with the gap at 0.
   double* e = m_pWork + W_ERR;
   FilterOutputs(x, b, K, tFirst, tLast, e);
-  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d]; where
+  // The system's lower band: entry (i, i - d) at band[(i - d) * (K + 1) + d]; where
   // every window of the pair lies within tFirst .. tLast it is the filter's
   // autocorrelation at lag d.
   double* band = m_pWork + W_BAND;
@@ -326,12 +328,12 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
       if (pi >= tFirst && pj + K <= tLast) {
-        band[i * W + d] = acf[d];
+        band[(i - d) * W + d] = acf[d];
         continue;
       }
       double m = 0.0;
       for (int t = std::max(pi, tFirst); t <= std::min(pj + K, tLast); t++) m += b[t - pi] * b[t - pj];
-      band[i * W + d] = m;
+      band[(i - d) * W + d] = m;
     }
   }
   // The system before its factorisation, for the weighted solutions.

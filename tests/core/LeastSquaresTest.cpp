@@ -1,7 +1,7 @@
 // The shared solvers against known answers and against each other: Burg's method on a known
 // autoregressive process, the Levinson recursion and the banded factorisation against the dense
-// Cholesky solve of the same equations; the factorisations four rows at a time against the plain
-// row-by-row one, and the filter's outputs four at a time against one by one, to the bit.
+// Cholesky solve of the same equations; the factorisations four rows or columns at a time against
+// the plain one by one, and the filter's outputs four at a time against one by one, to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,7 +112,8 @@ TEST(LeastSquaresTest, BandedCholeskyEqualsTheDenseSolve)
     std::vector<double> band(size_t(n) * (K + 1), 0.0), rhs(n);
     for (int i = 0; i < n; ++i) {
       rhs[i] = std::sin(0.3 * i);
-      for (int d = 0; d <= std::min(i, K); ++d) band[size_t(i) * (K + 1) + d] = A[size_t(i) * n + i - d];
+      for (int d = 0; d <= std::min(K, n - 1 - i); ++d)
+        band[size_t(i) * (K + 1) + d] = A[size_t(i + d) * n + i];
     }
     std::vector<double> M = A, dense = rhs, banded = rhs;
     ASSERT_TRUE(CholeskySolve(M.data(), n, 1e-3, dense.data()));
@@ -123,7 +124,7 @@ TEST(LeastSquaresTest, BandedCholeskyEqualsTheDenseSolve)
   EXPECT_FALSE(BandedCholeskySolve(notPositive.data(), 2, 1, 0.0, b.data()));
 }
 
-// The plain row-by-row solves, each sum of products as InnerProduct forms it.
+// The plain dense solve, row by row, each sum of products as InnerProduct forms it.
 void PlainDenseSolve(std::vector<double>& A, int n, double dLoad, std::vector<double>& b)
 {
   for (int i = 0; i < n; ++i)
@@ -142,29 +143,31 @@ void PlainDenseSolve(std::vector<double>& A, int n, double dLoad, std::vector<do
   }
 }
 
+// Column by column: each column scaled by its pivot, then subtracted from every later column it
+// reaches.
 void PlainBandedSolve(std::vector<double>& band, int n, int K, double dLoad, std::vector<double>& b)
 {
   const int W = K + 1;
-  for (int i = 0; i < n; ++i)
-    for (int d = std::min(i, K); d >= 0; --d) {
-      const int j = i - d;
-      const double s =
-        band[size_t(i) * W + d] + (d == 0 ? dLoad : 0.0) -
-        InnerProduct(&band[size_t(i) * W + d + 1], &band[size_t(j) * W + 1], j - std::max(0, i - K));
-      band[size_t(i) * W + d] = d == 0 ? std::sqrt(s) : s / band[size_t(j) * W];
-    }
-  for (int i = 0; i < n; ++i) {
-    for (int k = std::max(0, i - K); k < i; ++k) b[i] -= band[size_t(i) * W + i - k] * b[k];
-    b[i] /= band[size_t(i) * W];
+  auto last = [&](int j) { return std::min(K, n - 1 - j); };
+  for (int j = 0; j < n; ++j) band[size_t(j) * W] += dLoad;
+  for (int j = 0; j < n; ++j) {
+    double* col = &band[size_t(j) * W];
+    col[0] = std::sqrt(col[0]);
+    const double r = 1.0 / col[0];
+    for (int d = 1; d <= last(j); ++d) col[d] *= r;
+    for (int t = j + 1; t <= j + last(j); ++t)
+      for (int d = 0; d <= last(j) - (t - j); ++d) band[size_t(t) * W + d] -= col[t - j + d] * col[t - j];
   }
-  for (int i = n - 1; i >= 0; --i) {
-    for (int k = i + 1; k <= std::min(n - 1, i + K); ++k) b[i] -= band[size_t(k) * W + k - i] * b[k];
-    b[i] /= band[size_t(i) * W];
+  for (int j = 0; j < n; ++j) {
+    b[j] /= band[size_t(j) * W];
+    for (int d = 1; d <= last(j); ++d) b[j + d] -= band[size_t(j) * W + d] * b[j];
   }
+  for (int i = n - 1; i >= 0; --i)
+    b[i] = (b[i] - InnerProduct(&band[size_t(i) * W + 1], &b[i + 1], last(i))) / band[size_t(i) * W];
 }
 
 // The solves of every build against the plain ones.
-void FactoriseAsRowByRow()
+void FactoriseAsThePlainSolves()
 {
   for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 67}) {
     std::vector<double> A = BandMatrix(n, n - 1, unsigned(n)), b(n), M = A, c;
@@ -180,7 +183,8 @@ void FactoriseAsRowByRow()
       std::vector<double> band(size_t(n) * (K + 1), 0.0), b(n);
       for (int i = 0; i < n; ++i) {
         b[i] = std::sin(0.3 * i);
-        for (int d = 0; d <= std::min(i, K); ++d) band[size_t(i) * (K + 1) + d] = A[size_t(i) * n + i - d];
+        for (int d = 0; d <= std::min(K, n - 1 - i); ++d)
+          band[size_t(i) * (K + 1) + d] = A[size_t(i + d) * n + i];
       }
       std::vector<double> factored = band, c = b;
       ASSERT_TRUE(BandedCholeskySolve(factored.data(), n, K, 1e-6, c.data()));
@@ -243,9 +247,9 @@ TEST(LeastSquaresTest, FilterOutputsSumInTheFiltersOrder)
   });
 }
 
-TEST(LeastSquaresTest, FourRowsAtATimeFactoriseToTheBitAsRowByRow)
+TEST(LeastSquaresTest, BlocksOfFourFactoriseToTheBitAsThePlainSolves)
 {
-  InEveryBuild(FactoriseAsRowByRow);
+  InEveryBuild(FactoriseAsThePlainSolves);
 }
 
 TEST(LeastSquaresTest, MedianOfOddEvenAndNoValues)
