@@ -415,16 +415,19 @@ bool BandedCholeskySolveIn(double* band, int n, int K, double dLoad, double* b)
         SubtractProducts(col, src + k, e + k, nSrc - k, d0, reach[k]);
     }
   }
-  // L y = b, then L' x = y.
+  // L y = b, then L' x = y. Each unknown waits only on its last product: the pivots' reciprocals
+  // hang on no unknown, and row i's sum takes the term of unknown i + 1 after the others.
   for (int j = 0; j < n; ++j) {
     const double* const col = band + j * W;
-    b[j] /= col[0];
+    b[j] *= 1.0 / col[0];
     const double* const src = col + 1;
     SubtractProducts(b + j + 1, &src, &b[j], 1, 0, last(j));
   }
   for (int i = n - 1; i >= 0; --i) {
     const double* const col = band + i * W;
-    b[i] = (b[i] - Sum(col + 1, b + i + 1, last(i))) / col[0];
+    const int m = last(i);
+    const double s = m > 1 ? b[i] - Sum(col + 2, b + i + 2, m - 1) : b[i];
+    b[i] = (m > 0 ? s - col[1] * b[i + 1] : s) * (1.0 / col[0]);
   }
   return true;
 }

@@ -159,11 +159,16 @@ void PlainBandedSolve(std::vector<double>& band, int n, int K, double dLoad, std
       for (int d = 0; d <= last(j) - (t - j); ++d) band[size_t(t) * W + d] -= col[t - j + d] * col[t - j];
   }
   for (int j = 0; j < n; ++j) {
-    b[j] /= band[size_t(j) * W];
+    b[j] *= 1.0 / band[size_t(j) * W];
     for (int d = 1; d <= last(j); ++d) b[j + d] -= band[size_t(j) * W + d] * b[j];
   }
-  for (int i = n - 1; i >= 0; --i)
-    b[i] = (b[i] - InnerProduct(&band[size_t(i) * W + 1], &b[i + 1], last(i))) / band[size_t(i) * W];
+  for (int i = n - 1; i >= 0; --i) {
+    const int m = last(i);
+    double s = b[i];
+    if (m > 1) s -= InnerProduct(&band[size_t(i) * W + 2], &b[i + 2], m - 1);
+    if (m > 0) s -= band[size_t(i) * W + 1] * b[i + 1];
+    b[i] = s * (1.0 / band[size_t(i) * W]);
+  }
 }
 
 // The solves of every build against the plain ones.
