@@ -475,6 +475,55 @@ bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
   return BandedCholeskySolveIn<ProductsBuild::generic>(band, n, K, dLoad, b);
 }
 
+double NthSmallest(const double* v, int n, int k)
+{
+  // Each pass splits the values about a pivot, the median of three of them, into those below it
+  // (from the front of the other buffer) and those above (from its back), every value stored at
+  // both ends and only the counts telling which store stands; it goes on with the side that holds
+  // k, or ends on the pivot when k falls among the values equal to it.
+  enum { CAP = 1024 };
+  if (n > CAP) {
+    std::vector<double> w(v, v + n);
+    std::nth_element(w.begin(), w.begin() + k, w.end());
+    return w[size_t(k)];
+  }
+  double buffers[2][CAP];
+  const double* cur = v;
+  int m = n, side = 0;
+  while (m > 8) {
+    const double a = cur[0], b = cur[m / 2], c = cur[m - 1];
+    const double p = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    double* const out = buffers[side];
+    int nBelow = 0, nAbove = 0;
+    for (int i = 0; i < m; ++i) {
+      const double x = cur[i];
+      out[nBelow] = x;
+      out[m - 1 - nAbove] = x;
+      nBelow += x < p;
+      nAbove += x > p;
+    }
+    if (k < nBelow) {
+      cur = out;
+      m = nBelow;
+    } else if (k < m - nAbove) {
+      return p;
+    } else {
+      cur = out + (m - nAbove);
+      k -= m - nAbove;
+      m = nAbove;
+    }
+    side = 1 - side;
+  }
+  // The last few in order, by insertion.
+  double rest[8];
+  for (int i = 0; i < m; ++i) {
+    int j = i;
+    for (; j > 0 && rest[j - 1] > cur[i]; --j) rest[j] = rest[j - 1];
+    rest[j] = cur[i];
+  }
+  return rest[k];
+}
+
 double Median(std::vector<double>& v)
 {
   const size_t n = v.size(), h = n / 2;

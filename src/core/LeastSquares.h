@@ -48,6 +48,10 @@ bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin = T
 // band[j * (K + 1) + d] (entries past row n - 1 unused), overwritten with the factor.
 bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b);
 
+// The k-th smallest (from 0) of v[0 .. n - 1], 0 <= k < n, none of them NaN: the value
+// std::nth_element puts at k, found without a branch on any comparison of values (v unchanged).
+double NthSmallest(const double* v, int n, int k);
+
 // The median of the values (reordered), the mean of the middle two for an even count, 0 for
 // none: adding the same to every value moves it by just that, and it moves little with any one
 // value.

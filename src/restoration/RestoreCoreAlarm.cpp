@@ -2,6 +2,8 @@
 // post filter's gain.
 
 #include "restoration/RestoreCore.h"
+
+#include "core/LeastSquares.h"
 #include "restoration/RestoreCoreSteps.h"
 
 #include <algorithm>
@@ -157,12 +159,10 @@ BOOL CRestoreCore::HoldsSpike(int A)
   for (int t = nFirst + A + 1; t < n - 1; t++) after[nAfter++] = d2(t);
   double fSpike = 0.0;
   for (int t = std::max(1, nFirst - 1); t <= nFirst + A; t++) fSpike = std::max(fSpike, d2(t));
-  std::nth_element(after, after + nAfter / 2, after + nAfter);
-  const double fAfter = std::max(1.0, after[nAfter / 2]);
+  const double fAfter = std::max(1.0, NthSmallest(after, nAfter, nAfter / 2));
   if (fSpike > ONSET_SPIKE_LOUD * fAfter) return TRUE;
   if (fSpike <= ONSET_SPIKE * fAfter || nBefore == 0) return FALSE;
-  std::nth_element(before, before + nBefore / 2, before + nBefore);
-  return before[nBefore / 2] * ONSET_SPIKE_QUIET >= fAfter;
+  return NthSmallest(before, nBefore, nBefore / 2) * ONSET_SPIKE_QUIET >= fAfter;
 }
 
 // The length of a rough start of the alarm, 0 when its earlier half is not
@@ -216,8 +216,7 @@ BOOL CRestoreCore::KeepSmoothStretches(int A)
   // digital silence has no roughness at all.
   double q[N];
   for (int i = P + 1; i <= P + A; i++) q[i - P - 1] = d2(i);
-  std::nth_element(q, q + A / 4, q + A);
-  const double ref = std::max(std::min(before, after), q[A / 4]);
+  const double ref = std::max(std::min(before, after), NthSmallest(q, A, A / 4));
   bool bRough[N + 2 * SPLIT_REACH] = {};
   BOOL bAny = FALSE;
   for (int i = P + 1; i <= P + A; i++)

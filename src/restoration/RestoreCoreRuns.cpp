@@ -3,6 +3,8 @@
 
 #include "restoration/RestoreCore.h"
 
+#include "core/LeastSquares.h"
+
 #include <algorithm>
 
 // The sample at position p from the current one (negative: before it), as
@@ -53,8 +55,8 @@ void CRestoreCore::PlanBurst(LONG n)
   // Their variance from the median square (another click there leaves it).
   double e2[BURST_SIDE];
   for (int p = nFirst - nErrors; p < nFirst; p++) e2[p - nFirst + nErrors] = (double)error(p) * error(p);
-  std::nth_element(e2, e2 + nErrors / 2, e2 + nErrors);
-  const double var = std::max(1.0, e2[nErrors / 2] / MEDIAN_SQUARE), limit = BURST_ERROR * BURST_ERROR * var;
+  const double var = std::max(1.0, NthSmallest(e2, nErrors, nErrors / 2) / MEDIAN_SQUARE),
+               limit = BURST_ERROR * BURST_ERROR * var;
   // The last loud error before BURST_QUIET quiet ones ends the burst.
   const int nReach = std::min<int>(BURST_REACH * m_nMaxAlarm, CRunInterpolator::MAX_GAP);
   int nLast = nFirst, nQuiet = 0, pScan = nFirst;
@@ -148,10 +150,8 @@ int CRestoreCore::RoughEnd(int nFirst, int nLast, int pBefore) const
   for (int p = pBefore + 1; p < nFirst - 1 && nSide < BURST_SIDE; p++) side[nSide++] = d2(p);
   for (int p = nFirst + 1; p < 0; p++) inside[nInside++] = d2(p);
   if (nSide == 0 || nInside == 0) return nLast;
-  std::nth_element(side, side + nSide / 2, side + nSide);
-  std::nth_element(inside, inside + nInside / 2, inside + nInside);
-  const double limit =
-    std::max(BURST_EDGE * std::max(1.0, side[nSide / 2]), inside[nInside / 2] / BURST_EDGE_INSIDE);
+  const double limit = std::max(BURST_EDGE * std::max(1.0, NthSmallest(side, nSide, nSide / 2)),
+                                NthSmallest(inside, nInside, nInside / 2) / BURST_EDGE_INSIDE);
   int nEnd = nFirst;
   for (int p = nFirst; p <= nLast; p++)
     if (d2(p) > limit) nEnd = p;

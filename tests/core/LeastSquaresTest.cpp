@@ -4,6 +4,7 @@
 // the plain one by one, and the filter's outputs four at a time against one by one, to the bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -271,3 +272,23 @@ TEST(LeastSquaresTest, MedianOfOddEvenAndNoValues)
 }
 
 }  // namespace
+
+// Every rank of sets with runs of equal values, zeros, one value repeated throughout, and sizes
+// about the small-set end and the buffers' capacity, against the standard selection.
+TEST(LeastSquaresTest, NthSmallestIsTheStandardSelectionsValue)
+{
+  std::mt19937 rng(7);
+  for (const int n : {1, 2, 7, 8, 9, 17, 100, 256, 1024, 1100})
+    for (const int levels : {1, 3, 1000000}) {
+      std::uniform_int_distribution<int> level(0, levels - 1);
+      std::vector<double> v(size_t(n), 0.0);
+      for (double& x : v) x = levels == 1 ? 4.0 : double(level(rng)) * double(level(rng)) * 0.25;
+      const int step = n > 300 ? 37 : 1;
+      for (int k = 0; k < n; k += step) {
+        std::vector<double> w = v;
+        std::nth_element(w.begin(), w.begin() + k, w.end());
+        ASSERT_EQ(NthSmallest(v.data(), n, k), w[size_t(k)])
+          << n << " values, " << levels << " levels, rank " << k;
+      }
+    }
+}
