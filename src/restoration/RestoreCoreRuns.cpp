@@ -77,7 +77,7 @@ void CRestoreCore::PlanBurst(LONG n)
     for (int q = pAfter; q < pAfter + BURST_AFTER; q++) after += (double)error(q) * error(q);
     bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
   }
-  if (!bSettled || (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter)) {
+  if (!bSettled || (after > BURST_AFTER_ERROR * int(BURST_AFTER) * var && !bNoiseAfter)) {
     // The burst ends where its roughness does.
     const int nScanned = bSettled ? nLast : pScan - 1;
     const int nEnd = RoughEnd(nFirst, nScanned, nFirst - nErrors);
@@ -174,7 +174,7 @@ BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
     after[i] = RunSample(pAfter + i);
     mean += after[i];
   }
-  mean /= BURST_AFTER;
+  mean /= int(BURST_AFTER);
   for (int i = 0; i < BURST_AFTER; i++) after[i] -= mean;
   const int pFrom = std::max(nFirst, nLast - BURST_QUIET + 1);
   for (int i = 0; i <= nLast + P - pFrom; i++) last[i] = (double)RunSample(pFrom + i) - mean;
@@ -188,7 +188,7 @@ BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
   double side = 0.0, run = 0.0;
   for (int i = 0; i < int(BURST_AFTER) - P; i++) side += square(after + i);
   for (int i = 0; i <= nLast - pFrom; i++) run += square(last + i);
-  side /= BURST_AFTER - P;
+  side /= int(BURST_AFTER) - P;
   run /= nLast - pFrom + 1;
   return run > BURST_BACK * std::max(side, 1.0);
 }

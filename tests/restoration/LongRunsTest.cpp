@@ -124,8 +124,11 @@ TEST(RunInterpolator, EqualsTheTextbookFill)
     const int K = CRunInterpolator::OrderFor(c.nBefore, c.nAfter);
     const std::vector<double> ref = TextbookFill(x, c.nBefore, c.nGap, K);
     for (int i = 0; i < c.nGap; i++) ASSERT_NEAR(ref[i], v[c.nBefore + i], 1.0) << c.nGap << " at " << i;
-    for (int t = 0; t < n; t++)
-      if (t < c.nBefore || t >= c.nBefore + c.nGap) ASSERT_EQ((float)x[t], v[t]);
+    for (int t = 0; t < n; t++) {
+      if (t < c.nBefore || t >= c.nBefore + c.nGap) {
+        ASSERT_EQ((float)x[t], v[t]);
+      }
+    }
   }
   // Too little on either side for a model, or too long a gap: nothing changes.
   std::vector<float> v(40, 5.0f);
@@ -301,8 +304,9 @@ TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
               nPeakBefore = std::max(nPeakBefore, std::abs(source[t] - clean[t]));
               nPeakAfter = std::max(nPeakAfter, std::abs(io.m_output[t] - clean[t]));
             }
-            if (std::string(file).rfind("speech", 0) != 0)
+            if (std::string(file).rfind("speech", 0) != 0) {
               EXPECT_LE(nPeakAfter, nPeakBefore) << file << ", scratch of " << nLength << " at " << place;
+            }
             auto& g = gains[std::string(file).substr(0, std::string(file).find('_'))];
             g.first += after - before;
             g.second++;
