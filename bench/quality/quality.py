@@ -4,6 +4,8 @@
     quality.py material WORK            excerpts of the Debian packages' recordings
     quality.py declick WORK BUILD [--rates 5,50] [--ours-opts "..."] [--peers]
     quality.py dehiss WORK BUILD [--snrs 10,20,30] [--colours white,pink] [--ours-opts "..."] [--peers]
+    quality.py clicks WORK OUT [--rates 20] [--click-lowpass 6000] [--repeat 5] [--bursts 200 --seconds 20]
+                                        the items with clicks or bursts, for bench/restoration/speed.sh
 
 WORK holds the material (made once, not committed); BUILD is a build with the
 runners (bench/restoration/runner, bench/dehiss/dehiss_runner). Clicks and noise
@@ -197,6 +199,21 @@ def plant_clicks(clean, rate, seed, cutoff=None):
     return np.clip(dirty, -32768, 32767), clicks
 
 
+def plant_bursts(clean, count, seed, lengths=(62, 199)):
+    """count noise bursts per channel (every sample +-6000..12000, random sign) of lengths[0] to
+    lengths[1] samples, one in each of count equal stretches of the recording."""
+    rng = np.random.default_rng(seed)
+    dirty = clean.copy()
+    n, chs = clean.shape
+    span = (n - 4500) // count
+    for c in range(chs):
+        for b in range(count):
+            length = int(rng.integers(lengths[0], lengths[1] + 1))
+            p = 2400 + b * span + int(rng.integers(0, max(1, span - length)))
+            dirty[p:p + length, c] = (rng.integers(6000, 12001, length) * rng.choice([-1, 1], length))
+    return dirty
+
+
 def runs(mask, join=10):
     idx = np.flatnonzero(mask)
     if len(idx) == 0:
@@ -283,6 +300,29 @@ def declick(args):
                   np.mean([m['snr_corrupt'] for m in ms]), np.mean([m['snr_untouched'] for m in ms]),
                   np.mean([m['gain'] for m in ms]), min(m['gain'] for m in ms), sum(m['full_new'] for m in ms),
                   sum(m['runaway'] for m in ms), sum(m['big'] for m in ms), sum(m['loud_read'] for m in ms)))
+
+
+def clicks(args):
+    """Each item with the clicks declick plants at each rate, repeated (runs long enough to time),
+    written as OUT/ITEM-RATE.wav (-lpHZ before .wav with a low-pass); with --bursts N, its first
+    --seconds with N long bursts instead, as OUT/ITEM-bursts-N.wav."""
+    os.makedirs(args.out, exist_ok=True)
+    if args.bursts:
+        for item in args.items.split(','):
+            clean = read_wav(os.path.join(args.work, item + '.wav'))[:int(args.seconds * RATE)]
+            dirty = plant_bursts(clean, args.bursts, 5000 + ITEMS.index(item) + 1000 * args.seed)
+            name = os.path.join(args.out, '%s-bursts-%d.wav' % (item, args.bursts))
+            write_wav(name, np.tile(dirty, (args.repeat, 1)))
+            print(name)
+        return
+    for rate in [float(r) for r in args.rates.split(',')]:
+        for item in args.items.split(','):
+            clean = read_wav(os.path.join(args.work, item + '.wav'))
+            dirty, _ = plant_clicks(clean, rate, int(rate * 100) + ITEMS.index(item) + 1000 * args.seed,
+                                    args.click_lowpass)
+            name = '%s-%g%s.wav' % (item, rate, '-lp%g' % args.click_lowpass if args.click_lowpass else '')
+            write_wav(os.path.join(args.out, name), np.tile(dirty, (args.repeat, 1)))
+            print(os.path.join(args.out, name))
 
 
 # ---------------------------------------------------------------------------
@@ -423,11 +463,23 @@ def main():
             a.add_argument('--dehiss', action='store_true', help='also DeHiss (white threshold)')
             a.add_argument('--nr', default='20', help='afftdn noise reduction in dB')
             a.add_argument('--sox-amount', default='0.21')
+    a = sub.add_parser('clicks')
+    a.add_argument('work')
+    a.add_argument('out')
+    a.add_argument('--items', default=','.join(ITEMS))
+    a.add_argument('--rates', default='20')
+    a.add_argument('--click-lowpass', type=float, help='clicks through a 2nd-order low-pass at this Hz')
+    a.add_argument('--seed', type=int, default=0, help='another set of clicks')
+    a.add_argument('--repeat', type=int, default=5, help='times each recording is repeated')
+    a.add_argument('--bursts', type=int, help='long noise bursts instead of clicks, this many per channel')
+    a.add_argument('--seconds', type=float, default=20, help='length taken with --bursts')
     args = ap.parse_args()
     if args.cmd == 'material':
         material(args.work)
     elif args.cmd == 'declick':
         declick(args)
+    elif args.cmd == 'clicks':
+        clicks(args)
     else:
         dehiss(args)
 

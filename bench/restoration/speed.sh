@@ -8,8 +8,9 @@
 # usage: bench/restoration/speed.sh FILE [BUILD_DIR] [REPS] [CORE] [OTHER]
 #   BUILD_DIR: a build configured with -DORVA_BENCH=ON (default build-bench)
 #   CORE: the core to pin every run to (default 5)
-# Material: bench/quality/quality.py material makes the recordings; repeat
-# one ten times (for example with sox) for runs long enough to time.
+# Material: bench/quality/quality.py material makes the recordings, and
+# quality.py clicks the recordings with clicks or long bursts, repeated for
+# runs long enough to time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 input=$(realpath "$1")
