@@ -199,6 +199,11 @@ def plant_clicks(clean, rate, seed, cutoff=None):
     return np.clip(dirty, -32768, 32767), clicks
 
 
+def click_seed(rate, item, seed):
+    """The generator's seed of the clicks at rate in item: declick and clicks plant the same set."""
+    return int(rate * 100) + ITEMS.index(item) + 1000 * seed
+
+
 def plant_bursts(clean, count, seed, lengths=(62, 199)):
     """count noise bursts per channel (every sample +-6000..12000, random sign) of lengths[0] to
     lengths[1] samples, one in each of count equal stretches of the recording."""
@@ -274,8 +279,7 @@ def declick(args):
     for rate in [float(r) for r in args.rates.split(',')]:
         for item in args.items.split(','):
             clean = read_wav(os.path.join(args.work, item + '.wav'))
-            dirty, clicks = plant_clicks(clean, rate, int(rate * 100) + ITEMS.index(item) + 1000 * args.seed,
-                                         args.click_lowpass)
+            dirty, clicks = plant_clicks(clean, rate, click_seed(rate, item, args.seed), args.click_lowpass)
             din = os.path.join(tmp, 'dirty.wav')
             write_wav(din, dirty)
             for name, cmd in tools.items():
@@ -318,8 +322,7 @@ def clicks(args):
     for rate in [float(r) for r in args.rates.split(',')]:
         for item in args.items.split(','):
             clean = read_wav(os.path.join(args.work, item + '.wav'))
-            dirty, _ = plant_clicks(clean, rate, int(rate * 100) + ITEMS.index(item) + 1000 * args.seed,
-                                    args.click_lowpass)
+            dirty, _ = plant_clicks(clean, rate, click_seed(rate, item, args.seed), args.click_lowpass)
             name = '%s-%g%s.wav' % (item, rate, '-lp%g' % args.click_lowpass if args.click_lowpass else '')
             write_wav(os.path.join(args.out, name), np.tile(dirty, (args.repeat, 1)))
             print(os.path.join(args.out, name))
