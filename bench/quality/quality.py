@@ -444,6 +444,13 @@ def dehiss(args):
                   max((m['level'] for m in ms), key=abs)))
 
 
+def click_options(a, rates):
+    """The options of the planted clicks, as declick and clicks take them."""
+    a.add_argument('--rates', default=rates)
+    a.add_argument('--click-lowpass', type=float, help='clicks through a 2nd-order low-pass at this Hz')
+    a.add_argument('--seed', type=int, default=0, help='another set of clicks')
+
+
 def main():
     ap = argparse.ArgumentParser()
     sub = ap.add_subparsers(dest='cmd', required=True)
@@ -457,9 +464,7 @@ def main():
         a.add_argument('--ours-opts', default='')
         a.add_argument('--peers', action='store_true')
         if name == 'declick':
-            a.add_argument('--rates', default='5,50')
-            a.add_argument('--click-lowpass', type=float, help='clicks through a 2nd-order low-pass at this Hz')
-            a.add_argument('--seed', type=int, default=0, help='another set of clicks')
+            click_options(a, '5,50')
         else:
             a.add_argument('--snrs', default='10,20,30')
             a.add_argument('--colours', default='white,pink')
@@ -470,9 +475,7 @@ def main():
     a.add_argument('work')
     a.add_argument('out')
     a.add_argument('--items', default=','.join(ITEMS))
-    a.add_argument('--rates', default='20')
-    a.add_argument('--click-lowpass', type=float, help='clicks through a 2nd-order low-pass at this Hz')
-    a.add_argument('--seed', type=int, default=0, help='another set of clicks')
+    click_options(a, '20')
     a.add_argument('--repeat', type=int, default=5, help='times each recording is repeated')
     a.add_argument('--bursts', type=int, help='long noise bursts instead of clicks, this many per channel')
     a.add_argument('--seconds', type=float, default=20, help='length taken with --bursts')
